@@ -1,0 +1,144 @@
+#pragma once
+// The engine: the world of scene objects, the frame loop, scenes, resources and subsystems.
+//
+// Engine::Step(dt) runs one frame in this order:
+//   0. OnStart for behaviours that have not started yet (a loaded scene's included)
+//   1. physics steps of fixedDeltaTime until game time is caught up: behaviours' OnPhysicsStep,
+//      then each subsystem's PhysicsStep (the physics world steps and sends trigger and
+//      collision callbacks)
+//   2. input: subsystems' DispatchInput (pointer events through the UI event system)
+//   3. OnStart for behaviours created during phases 1-2, then OnFrame
+//   4. timed sequences whose wait has elapsed, or that wait for the next frame
+//   5. subsystems' UpdateNavigation, then UpdateAnimation, then UpdateAudio
+//   6. OnAfterFrame
+//   7. subsystems' Render; then sequences waiting for the end of the frame
+//   8. subsystems' EndFrame; deferred destroys; a requested scene load happens here
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/load_result.h"
+#include "engine/core/reflection.h"
+#include "engine/core/services.h"
+#include "engine/core/subsystem.h"
+#include "engine/routine/sequence.h"
+#include "engine/scene/behaviour.h"
+#include "engine/scene/scene_object.h"
+#include "engine/time/time.h"
+
+namespace engine {
+
+struct EngineConfig {
+  std::filesystem::path contentDir;      // holds scenes/, prefabs/, resources/
+  std::vector<std::string> buildList;    // scene files relative to contentDir; index = scene number
+  Services services;
+  float fixedDeltaTime = 0.02f;          // [Units: s]
+  glm::vec2 screenSize{1080.0f, 1920.0f};  // [Units: px] portrait
+};
+
+class Engine {
+ public:
+  Engine(EngineConfig config, const TypeRegistry& types);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Runs one frame of `dt` game seconds.
+  void Step(float dt);
+
+  const Time& time() const;
+  const Services& services() const;  // every pointer set (defaults filled in)
+  GameLog& log() const { return *services().log; }
+  Diagnostics& diagnostics() const { return *services().diagnostics; }
+  StoredSettings& settings() const { return *services().settings; }
+  Random& random() const { return *services().random; }
+  Haptics& haptics() const { return *services().haptics; }
+  const TypeRegistry& types() const;
+  const EngineConfig& config() const;
+  glm::vec2 screenSize() const;
+  void SetScreenSize(glm::vec2 size);
+
+  // Scenes. LoadScene is carried out at the end of the frame; an index outside the build list
+  // is reported on the diagnostics and ignored. Objects kept across loads survive.
+  int sceneCount() const;
+  int activeSceneIndex() const;  // -1 before the first load
+  const std::string& activeSceneName() const;
+  void LoadScene(int index);
+  bool isSceneLoadPending() const;
+  // Loads now (start-up, tests). On failure nothing of the file is left in the world.
+  LoadResult LoadSceneNow(int index);
+  // Loads scene JSON text as if it were scene `index` of the build list (tests, fuzzing).
+  LoadResult LoadSceneFromText(std::string_view json, std::string label, int index = 0);
+  // Validates a scene or prefab file without creating live objects (content checks).
+  LoadResult CheckFile(const std::filesystem::path& file);
+
+  // Objects.
+  SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+  // Deep copy of `original` (its root named with "(Clone)" appended) under `parent`, keeping the
+  // local transform. References inside the copy point into the copy.
+  SceneObject& Clone(const SceneObject& original, SceneObject* parent = nullptr);
+  // Takes effect at the end of the frame (or after `delay` game seconds).
+  void Destroy(SceneObject& object, float delay = 0.0f);
+  void Destroy(Component& component, float delay = 0.0f);
+  // Keeps the object's top-level ancestor alive across scene loads.
+  void KeepAcrossLoads(SceneObject& object);
+  // The first active object with that name, or at that "A/B/C" path.
+  SceneObject* FindObject(std::string_view nameOrPath) const;
+  std::vector<SceneObject*> roots() const;  // top-level objects, in creation order
+  // Every component of type T on live objects, in creation order.
+  template <class T>
+  std::vector<T*> FindAll(bool includeInactive = false) const {
+    std::vector<T*> out;
+    ForEachComponent([&out](Component& c) {
+      if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+    }, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* FindFirst(bool includeInactive = false) const {
+    auto all = FindAll<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+  }
+  void ForEachComponent(const std::function<void(Component&)>& fn, bool includeInactive) const;
+
+  // Resources under contentDir/resources. A path that names nothing or would leave that folder
+  // gives nothing.
+  const SceneObject* LoadPrefab(std::string_view path);  // "prefabs/auction"
+  std::optional<std::filesystem::path> ResolveResource(std::string_view path,
+                                                       std::string_view extension) const;
+
+  // Subsystems, called in the order they were added.
+  template <class T, class... A>
+  T& AddSubsystem(A&&... args) {
+    auto owned = std::make_unique<T>(std::forward<A>(args)...);
+    T& ref = *owned;
+    AddSubsystem(std::type_index(typeid(T)), std::move(owned));
+    return ref;
+  }
+  template <class T>
+  T* Get() const {
+    return static_cast<T*>(FindSubsystem(std::type_index(typeid(T))));
+  }
+
+  // Timed sequences (used through Behaviour).
+  SequenceId StartSequence(Behaviour& owner, Sequence sequence);
+  void StopSequence(Behaviour& owner, SequenceId id);
+  void StopAllSequences(Behaviour& owner);
+  std::size_t runningSequenceCount() const;
+
+  struct Impl;
+
+ private:
+  void AddSubsystem(std::type_index type, std::unique_ptr<Subsystem> subsystem);
+  Subsystem* FindSubsystem(std::type_index type) const;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// Engine objects (scene objects and components) and the checked handles that reach them.
+//
+// Every engine object registers in a process-wide handle table when constructed and leaves it
+// when destroyed. A Ref<T> stores the slot index and the generation it saw; once the object is
+// gone the slot's generation moves on and every old Ref reads as null, never as another object.
+// The table is process-wide on purpose: handles live in process-wide game state (shared flags,
+// static facades) that outlives any one scene and must still resolve safely to null.
+#include <cstdint>
+#include <cstddef>
+#include <type_traits>
+
+namespace engine {
+
+class Object;
+
+// Slot index + generation. Generation 0 never names an object, so a default id is null.
+struct ObjectId {
+  uint32_t index = 0;
+  uint32_t generation = 0;
+  friend bool operator==(const ObjectId&, const ObjectId&) = default;
+};
+
+// The process-wide slot table behind Ref<T>. Game code never calls it directly.
+class HandleTable {
+ public:
+  static ObjectId Register(Object* object);
+  static void Release(ObjectId id);
+  static Object* Resolve(ObjectId id);  // null for a stale or null id
+  static std::size_t LiveCount();        // objects alive now (tests, leak checks)
+};
+
+class Object {
+ public:
+  Object() : id_(HandleTable::Register(this)) {}
+  virtual ~Object() { HandleTable::Release(id_); }
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  ObjectId id() const { return id_; }
+
+ private:
+  ObjectId id_;
+};
+
+// Generation-checked handle to an engine object of type T (or a type derived from it).
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* object) : id_(object ? static_cast<const Object*>(object)->id() : ObjectId{}) {}
+  Ref(T& object) : Ref(&object) {}
+  template <class U>
+    requires std::is_base_of_v<T, U>
+  Ref(const Ref<U>& other) : id_(other.id()) {}
+
+  // The object, or null when it was destroyed or never set.
+  T* get() const { return static_cast<T*>(HandleTable::Resolve(id_)); }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool IsValid() const { return get() != nullptr; }
+
+  ObjectId id() const { return id_; }
+  void Reset() { id_ = {}; }
+
+  template <class U>
+  friend bool operator==(const Ref& a, const Ref<U>& b) { return a.get() == b.get(); }
+  friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+  friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+
+ private:
+  ObjectId id_;
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// Clients of the four outside analytics services. The game's facade calls them; the engine
+// provides recording clients (tests, traces) and local ones that append JSON lines to a file.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+using AnalyticsValue = std::variant<int32_t, float, bool, std::string>;
+using AnalyticsParams = std::vector<std::pair<std::string, AnalyticsValue>>;  // in report order
+using AttributionParams = std::vector<std::pair<std::string, std::string>>;
+
+// The engine's own analytics: custom events with parameters.
+class EngineAnalyticsClient {
+ public:
+  virtual ~EngineAnalyticsClient() = default;
+  virtual void CustomEvent(const std::string& name, const AnalyticsParams& params) = 0;
+};
+
+// A social network's app-event logger: events by name only.
+class SocialEventsClient {
+ public:
+  virtual ~SocialEventsClient() = default;
+  virtual void Init(const std::string& appId) = 0;
+  virtual void LogAppEvent(const std::string& name) = 0;
+};
+
+// Install attribution: rich events with string parameters.
+class AttributionClient {
+ public:
+  virtual ~AttributionClient() = default;
+  virtual void Init(const std::string& devKey, const std::string& appId) = 0;
+  virtual void Start() = 0;
+  virtual void TrackRichEvent(const std::string& name, const AttributionParams& params) = 0;
+};
+
+// Product metrics: events with parameters, buffered until a send request.
+class ProductMetricsClient {
+ public:
+  virtual ~ProductMetricsClient() = default;
+  virtual void ReportEvent(const std::string& name, const AnalyticsParams& params) = 0;
+  virtual void SendBufferedEvents() = 0;
+};
+
+}  // namespace engine

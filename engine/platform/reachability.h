@@ -1,0 +1,13 @@
+#pragma once
+// The device's network reachability, read afresh on every call.
+namespace engine {
+
+enum class NetworkReachability { NotReachable, ReachableViaCarrier, ReachableViaLocalArea };
+
+class Reachability {
+ public:
+  virtual ~Reachability() = default;
+  virtual NetworkReachability Current() const = 0;
+};
+
+}  // namespace engine
