@@ -2,6 +2,7 @@
 // Clients of the four outside analytics services. The game's facade calls them; the engine
 // provides recording clients (tests, traces) and local ones that append JSON lines to a file.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -26,6 +27,13 @@ class SocialEventsClient {
   virtual ~SocialEventsClient() = default;
   virtual void Init(const std::string& appId) = 0;
   virtual void LogAppEvent(const std::string& name) = 0;
+  // Start-up: whether initialization has completed; initialize, with a completion callback that
+  // is called once when it has finished, successfully or not; record an app activation.
+  virtual bool IsInitialized() const { return false; }
+  virtual void Initialize(std::function<void()> completion) {
+    if (completion) completion();
+  }
+  virtual void ActivateApp() {}
 };
 
 // Install attribution: rich events with string parameters.
@@ -35,6 +43,11 @@ class AttributionClient {
   virtual void Init(const std::string& devKey, const std::string& appId) = 0;
   virtual void Start() = 0;
   virtual void TrackRichEvent(const std::string& name, const AttributionParams& params) = 0;
+  // Start-up: the developer key, debug mode, and initialization with the key and the name of the
+  // scene object that receives the service's callbacks. Keys are settings: never log them.
+  virtual void SetDeveloperKey(const std::string& /*devKey*/) {}
+  virtual void SetDebugMode(bool /*on*/) {}
+  virtual void Initialize(const std::string& /*devKey*/, const std::string& /*callbackObject*/) {}
 };
 
 // Product metrics: events with parameters, buffered until a send request.

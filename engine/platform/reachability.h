@@ -4,6 +4,11 @@ namespace engine {
 
 enum class NetworkReachability { NotReachable, ReachableViaCarrier, ReachableViaLocalArea };
 
+// Any reachability at all (carrier data or local network).
+inline bool IsReachable(NetworkReachability r) {
+  return r != NetworkReachability::NotReachable;
+}
+
 class Reachability {
  public:
   virtual ~Reachability() = default;

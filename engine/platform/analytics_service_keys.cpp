@@ -1,0 +1,79 @@
+#include "engine/platform/analytics_service_keys.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+std::filesystem::path ServiceKeys::DefaultFile() {
+  std::filesystem::path base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::filesystem::path(home) / ".config";
+  } else {
+    return {};
+  }
+  return base / "burglar" / "services.json";
+}
+
+std::string ServiceKeys::EnvironmentName(std::string_view name) {
+  std::string out = "BURGLAR_";
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    out += std::isalnum(u) ? static_cast<char>(std::toupper(u)) : '_';
+  }
+  return out;
+}
+
+ServiceKeys ServiceKeys::Load(std::string* problem) {
+  const std::filesystem::path file = DefaultFile();
+  if (file.empty()) return ServiceKeys{};
+  return FromFile(file, problem);
+}
+
+ServiceKeys ServiceKeys::FromFile(const std::filesystem::path& file, std::string* problem) {
+  ServiceKeys keys;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return keys;
+  std::ifstream in(file);
+  if (!in) {
+    if (problem) *problem = file.string() + ": cannot be read";
+    return keys;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    // The parser's own message may quote the file's text, so only the place is given.
+    if (problem) *problem = file.string() + ": not a JSON object of service keys; nothing read";
+    return keys;
+  }
+  std::string skipped;
+  for (const auto& [name, value] : doc.items()) {
+    if (value.is_string()) {
+      keys.file_[name] = value.get<std::string>();
+    } else {
+      skipped += (skipped.empty() ? "" : ", ") + name;
+    }
+  }
+  if (!skipped.empty() && problem)
+    *problem = file.string() + ": values that are not strings were skipped: " + skipped;
+  return keys;
+}
+
+std::optional<std::string> ServiceKeys::Find(std::string_view name) const {
+  if (const char* env = std::getenv(EnvironmentName(name).c_str()); env && *env) return env;
+  if (auto it = file_.find(name); it != file_.end()) return it->second;
+  return std::nullopt;
+}
+
+std::string ServiceKeys::Get(std::string_view name, const std::string& fallback) const {
+  return Find(name).value_or(fallback);
+}
+
+}  // namespace engine
