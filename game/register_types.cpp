@@ -1,0 +1,44 @@
+#include "game/register_types.h"
+
+#include "engine/core/reflection.h"
+#include "game/core/level_loader.h"
+#include "game/services/dont_destroy_on_load.h"
+#include "game/services/game_input.h"
+#include "game/services/level_length_timer.h"
+#include "game/services/my_ads.h"
+#include "game/services/my_analytics.h"
+#include "game/services/my_applovin.h"
+#include "game/services/my_apps_flyer.h"
+#include "game/services/my_build_settings.h"
+#include "game/services/my_facebook_analytics.h"
+#include "game/services/my_flurry.h"
+#include "game/services/my_game_analytics.h"
+#include "game/services/my_iron_source.h"
+#include "game/services/my_player_settings.h"
+#include "game/services/my_project_quality.h"
+#include "game/services/my_quality_settings.h"
+#include "game/services/my_super_sonic.h"
+#include "game/services/my_tenjin.h"
+
+void RegisterGameTypes(engine::TypeRegistry& types) {
+  // Launch.
+  types.Add<game::core::LevelLoader>("LevelLoader");
+  // Publisher services layer.
+  types.Add<Quillmoor::Scripts::MyAnalytics::MyAnalytics>("MyAnalytics");
+  types.Add<Quillmoor::Scripts::MyAnalytics::LevelLengthTimer>("LevelLengthTimer");
+  types.Add<Quillmoor::Scripts::MyAds::MyAds>("MyAds");
+  types.Add<Quillmoor::Scripts::MyAds::MyApplovin>("MyApplovin");
+  types.Add<Quillmoor::Scripts::Settings::MyAppsFlyer>("MyAppsFlyer");
+  types.Add<Quillmoor::Scripts::Settings::MyFacebookAnalytics>("MyFacebookAnalytics");
+  types.Add<Quillmoor::Scripts::Settings::MyFlurry>("MyFlurry");
+  types.Add<Quillmoor::Scripts::Settings::MyGameAnalytics>("MyGameAnalytics");
+  types.Add<Quillmoor::Scripts::Settings::MyTenjin>("MyTenjin");
+  types.Add<Quillmoor::Scripts::Settings::MyIronSource>("MyIronSource");
+  types.Add<Quillmoor::Scripts::Settings::MySuperSonic>("MySuperSonic");
+  types.Add<Quillmoor::Scripts::Settings::MyPlayerSettings>("MyPlayerSettings");
+  types.Add<Quillmoor::Scripts::Settings::MyProjectQuality>("MyProjectQuality");
+  types.Add<Quillmoor::Scripts::Settings::MyQualitySettings>("MyQualitySettings");
+  types.Add<Quillmoor::Scripts::Settings::MyBuildSettings>("MyBuildSettings");
+  types.Add<Quillmoor::Scripts::Utils::DontDestroyOnLoad>("DontDestroyOnLoad");
+  types.Add<Quillmoor::Scripts::Utils::GameInput>("GameInput");
+}
