@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/anim/animation_curve.h"
-#include "engine/core/reflection.h"
+#include "engine/scene/scene_object.h"  // reflection.h needs SceneObject complete
 
 namespace engine {
 

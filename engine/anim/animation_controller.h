@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/anim/animation_controller_asset.h"
-#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 
@@ -64,12 +64,14 @@ class AnimationController : public Component {
   bool Holds(const AnimatorCondition& c) const;
   bool Ready(const AnimatorTransition& t) const;
   void Take(const AnimatorTransition& t);
-  void ResetValues();
+  void EnsureValues() const;
+  void ResetValues() const;
 
   ControllerAssetRef asset_;  // field "controller"
-  std::vector<Value> values_;
-  int state_ = -1;
-  float stateTime_ = 0.0f;
+  // Made lazily from the asset (also for reads on a never-activated object).
+  mutable std::vector<Value> values_;
+  mutable int state_ = -1;
+  mutable float stateTime_ = 0.0f;
   int transitions_ = 0;
   mutable std::unordered_set<std::string> warned_;
 };

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/reflection.h"
+#include "engine/scene/scene_object.h"  // reflection.h needs SceneObject complete
 
 namespace engine {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/anim/animation_clip.h"
-#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/reflection.h"
+#include "engine/scene/scene_object.h"  // reflection.h needs SceneObject complete
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // isPlaying() turns false when a clip that does not loop has ended, with or without a device.
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_output.h"
-#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // engine's screen (Engine::screenSize()), origin bottom-left, y up.
 #include <glm/glm.hpp>
 
-#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

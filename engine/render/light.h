@@ -4,7 +4,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

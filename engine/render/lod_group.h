@@ -3,7 +3,6 @@
 // `levels[i]` is shown while the object covers at least `thresholds[i]` of the screen height.
 #include <vector>
 
-#include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {

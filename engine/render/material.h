@@ -15,7 +15,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/reflection.h"
+#include "engine/scene/scene_object.h"  // reflection.h needs SceneObject complete
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // Addable at run time: object.AddComponent<Outline>() gives the defaults below.
 #include <glm/glm.hpp>
 
-#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

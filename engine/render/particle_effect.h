@@ -3,7 +3,7 @@
 // for `duration` seconds of game time (forever while looping), then stops by itself.
 #include <glm/glm.hpp>
 
-#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/render/material.h"
-#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

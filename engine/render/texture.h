@@ -3,7 +3,7 @@
 // or "" for plain white. Headless only the name is kept; the window loads the file.
 #include <string>
 
-#include "engine/core/reflection.h"
+#include "engine/scene/scene_object.h"  // reflection.h needs SceneObject complete
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // Trail: a ribbon left behind a moving object; `time` is how long a point of it stays.
 #include <glm/glm.hpp>
 
-#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

@@ -6,7 +6,6 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/reflection.h"
 #include "engine/scene/behaviour.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/graphic.h"

@@ -8,7 +8,6 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/camera.h"
-#include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 // `raycastTarget` catches pointer events over its rectangle; one without lets them through.
 #include <glm/glm.hpp>
 
-#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

@@ -9,8 +9,7 @@
 // once, when the element is created.
 #include <glm/glm.hpp>
 
-#include "engine/core/reflection.h"
-#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"  // reflection.h needs SceneObject complete
 
 namespace engine {
 
