@@ -1,7 +1,15 @@
 #include "game/register_types.h"
 
 #include "engine/core/reflection.h"
+#include "game/audio/audio_play.h"
+#include "game/core/buttons_action.h"
+#include "game/core/game_logic.h"
 #include "game/core/level_loader.h"
+#include "game/core/settings_button.h"
+#include "game/props/color_animate.h"
+#include "game/props/demo_size_changer.h"
+#include "game/props/hide_on_start.h"
+#include "game/props/ui_in_model.h"
 #include "game/services/dont_destroy_on_load.h"
 #include "game/services/game_input.h"
 #include "game/services/level_length_timer.h"
@@ -23,6 +31,16 @@
 void RegisterGameTypes(engine::TypeRegistry& types) {
   // Launch.
   types.Add<game::core::LevelLoader>("LevelLoader");
+  // Level flow.
+  types.Add<game::core::GameLogic>("GameLogic");
+  types.Add<game::core::SettingsButton>("SettingsButton");
+  types.Add<game::core::ButtonsAction>("ButtonsAction");
+  // Sound and props.
+  types.Add<game::audio::AudioPlay>("AudioPlay");
+  types.Add<game::props::ColorAnimate>("ColorAnimate");
+  types.Add<game::props::DemoSizeChanger>("DemoSizeChanger");
+  types.Add<game::props::HideOnStart>("HideOnStart");
+  types.Add<game::props::UIinModel>("UIinModel");
   // Publisher services layer.
   types.Add<Quillmoor::Scripts::MyAnalytics::MyAnalytics>("MyAnalytics");
   types.Add<Quillmoor::Scripts::MyAnalytics::LevelLengthTimer>("LevelLengthTimer");
