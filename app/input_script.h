@@ -1,0 +1,45 @@
+#pragma once
+// Input scripts for headless runs: one JSON object per line, times in game seconds,
+// non-decreasing, positions in screen pixels (origin bottom-left, y up):
+//   {"t": 0.5, "op": "down", "x": 540, "y": 300, "id": 0}     ("id" 0 when left out)
+//   {"t": 0.6, "op": "move", "x": 560, "y": 420}
+//   {"t": 1.0, "op": "up", "x": 560, "y": 420}
+//   {"t": 2.0, "op": "click", "target": "PlayButton"}
+// Blank lines are skipped.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace burglar {
+
+struct InputEvent {
+  enum class Op { Down, Move, Up, Click };
+  double t = 0.0;  // [Units: s] game time at which it happens
+  Op op = Op::Down;
+  glm::vec2 position{0.0f};  // [Units: px] pointer ops
+  int id = 0;                // pointer ops
+  std::string target;        // click: name or path of the object to click
+};
+
+struct InputScriptError {
+  std::string file;
+  int line = 0;  // 1-based; 0 when the problem is with the file itself
+  std::string message;
+  std::string ToString() const;  // "file:line: message"
+};
+
+struct InputScript {
+  std::vector<InputEvent> events;
+  std::optional<InputScriptError> error;  // set when the script cannot be used
+};
+
+// Parses script text; `file` names it in errors.
+InputScript ParseInputScript(std::string_view text, const std::string& file);
+// Reads and parses a script file.
+InputScript LoadInputScript(const std::filesystem::path& file);
+
+}  // namespace burglar
