@@ -36,10 +36,10 @@
 namespace engine {
 
 struct EngineConfig {
-  std::filesystem::path contentDir;      // holds scenes/, prefabs/, resources/
-  std::vector<std::string> buildList;    // scene files relative to contentDir; index = scene number
+  std::filesystem::path contentDir;    // holds scenes/, prefabs/, resources/
+  std::vector<std::string> buildList;  // scene files relative to contentDir; index = scene number
   Services services;
-  float fixedDeltaTime = 0.02f;          // [Units: s]
+  float fixedDeltaTime = 0.02f;            // [Units: s]
   glm::vec2 screenSize{1080.0f, 1920.0f};  // [Units: px] portrait
 };
 
@@ -96,9 +96,11 @@ class Engine {
   template <class T>
   std::vector<T*> FindAll(bool includeInactive = false) const {
     std::vector<T*> out;
-    ForEachComponent([&out](Component& c) {
-      if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
-    }, includeInactive);
+    ForEachComponent(
+        [&out](Component& c) {
+          if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+        },
+        includeInactive);
     return out;
   }
   template <class T>
@@ -136,6 +138,7 @@ class Engine {
   struct Impl;
 
  private:
+  friend class EngineInternals;
   void AddSubsystem(std::type_index type, std::unique_ptr<Subsystem> subsystem);
   Subsystem* FindSubsystem(std::type_index type) const;
   std::unique_ptr<Impl> impl_;

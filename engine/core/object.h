@@ -6,8 +6,8 @@
 // gone the slot's generation moves on and every old Ref reads as null, never as another object.
 // The table is process-wide on purpose: handles live in process-wide game state (shared flags,
 // static facades) that outlives any one scene and must still resolve safely to null.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 namespace engine {
@@ -27,7 +27,7 @@ class HandleTable {
   static ObjectId Register(Object* object);
   static void Release(ObjectId id);
   static Object* Resolve(ObjectId id);  // null for a stale or null id
-  static std::size_t LiveCount();        // objects alive now (tests, leak checks)
+  static std::size_t LiveCount();       // objects alive now (tests, leak checks)
 };
 
 class Object {
@@ -52,8 +52,7 @@ class Ref {
   Ref(T* object) : id_(object ? static_cast<const Object*>(object)->id() : ObjectId{}) {}
   Ref(T& object) : Ref(&object) {}
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Ref(const Ref<U>& other) : id_(other.id()) {}
+  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : id_(other.id()) {}
 
   // The object, or null when it was destroyed or never set.
   T* get() const { return static_cast<T*>(HandleTable::Resolve(id_)); }
@@ -66,7 +65,9 @@ class Ref {
   void Reset() { id_ = {}; }
 
   template <class U>
-  friend bool operator==(const Ref& a, const Ref<U>& b) { return a.get() == b.get(); }
+  friend bool operator==(const Ref& a, const Ref<U>& b) {
+    return a.get() == b.get();
+  }
   friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
   friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 

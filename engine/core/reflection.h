@@ -226,11 +226,16 @@ bool ConvertArgument(const Argument& in, SceneObject*& out);
 template <class A>
 constexpr ArgumentKind KindFor() {
   using D = std::decay_t<A>;
-  if constexpr (std::is_same_v<D, bool>) return ArgumentKind::Bool;
-  else if constexpr (std::is_same_v<D, int32_t>) return ArgumentKind::Int;
-  else if constexpr (std::is_same_v<D, float>) return ArgumentKind::Float;
-  else if constexpr (std::is_same_v<D, std::string>) return ArgumentKind::String;
-  else return ArgumentKind::Object;
+  if constexpr (std::is_same_v<D, bool>)
+    return ArgumentKind::Bool;
+  else if constexpr (std::is_same_v<D, int32_t>)
+    return ArgumentKind::Int;
+  else if constexpr (std::is_same_v<D, float>)
+    return ArgumentKind::Float;
+  else if constexpr (std::is_same_v<D, std::string>)
+    return ArgumentKind::String;
+  else
+    return ArgumentKind::Object;
 }
 }  // namespace detail
 
@@ -240,47 +245,46 @@ class TypeBuilder {
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
   template <class M, class Owner>
-    requires std::is_base_of_v<Owner, T>
-  TypeBuilder& Field(const char* name, M Owner::*member) {
-    info_.fields.push_back(FieldInfo{
-        name,
-        [member](Component& c, const FieldSource& s, LoadContext& ctx) {
-          FieldCodec<M>::Read(s, static_cast<T&>(c).*member, ctx);
-        },
-        [member](const Component& from, Component& to) {
-          static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
-        },
-        [member](Component& c, const CloneMap& map) {
-          FieldCodec<M>::Remap(static_cast<T&>(c).*member, map);
-        }});
+  requires std::is_base_of_v<Owner, T> TypeBuilder& Field(const char* name, M Owner::*member) {
+    info_.fields.push_back(
+        FieldInfo{name,
+                  [member](Component& c, const FieldSource& s, LoadContext& ctx) {
+                    FieldCodec<M>::Read(s, static_cast<T&>(c).*member, ctx);
+                  },
+                  [member](const Component& from, Component& to) {
+                    static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
+                  },
+                  [member](Component& c, const CloneMap& map) {
+                    FieldCodec<M>::Remap(static_cast<T&>(c).*member, map);
+                  }});
     return *this;
   }
 
   // Takes the fields and operations that base class B declares.
   template <class B>
-    requires std::is_base_of_v<B, T>
-  TypeBuilder& Inherit() {
+  requires std::is_base_of_v<B, T> TypeBuilder& Inherit() {
     TypeBuilder<B> base(info_);
     B::Reflect(base);
     return *this;
   }
 
   template <class Owner>
-    requires std::is_base_of_v<Owner, T>
-  TypeBuilder& Operation(const char* name, void (Owner::*fn)()) {
-    info_.operations.push_back(OperationInfo{
-        name, ArgumentKind::None, [fn](Component& c, const Argument&) { (static_cast<T&>(c).*fn)(); }});
+  requires std::is_base_of_v<Owner, T> TypeBuilder& Operation(const char* name,
+                                                              void (Owner::*fn)()) {
+    info_.operations.push_back(
+        OperationInfo{name, ArgumentKind::None,
+                      [fn](Component& c, const Argument&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
 
   template <class Owner, class A>
-    requires std::is_base_of_v<Owner, T>
-  TypeBuilder& Operation(const char* name, void (Owner::*fn)(A)) {
-    info_.operations.push_back(OperationInfo{
-        name, detail::KindFor<A>(), [fn](Component& c, const Argument& arg) {
-          std::decay_t<A> value{};
-          if (detail::ConvertArgument(arg, value)) (static_cast<T&>(c).*fn)(value);
-        }});
+  requires std::is_base_of_v<Owner, T> TypeBuilder& Operation(const char* name,
+                                                              void (Owner::*fn)(A)) {
+    info_.operations.push_back(
+        OperationInfo{name, detail::KindFor<A>(), [fn](Component& c, const Argument& arg) {
+                        std::decay_t<A> value{};
+                        if (detail::ConvertArgument(arg, value)) (static_cast<T&>(c).*fn)(value);
+                      }});
     return *this;
   }
 
@@ -300,7 +304,7 @@ class TypeRegistry {
     info->name = std::move(name);
     info->type = typeid(T);
     info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
-    if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {
+    if constexpr (requires(TypeBuilder<T> & b) { T::Reflect(b); }) {
       TypeBuilder<T> builder(*info);
       T::Reflect(builder);
     }

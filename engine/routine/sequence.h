@@ -74,11 +74,17 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // Waits `seconds` of game time (at least until the next frame).
-inline detail::WaitAwaiter Wait(float seconds) { return {WaitKind::Seconds, seconds}; }
+inline detail::WaitAwaiter Wait(float seconds) {
+  return {WaitKind::Seconds, seconds};
+}
 // Waits until the sequence phase of the next frame.
-inline detail::WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0.0f}; }
+inline detail::WaitAwaiter NextFrame() {
+  return {WaitKind::NextFrame, 0.0f};
+}
 // Waits until the end of the current frame (after rendering).
-inline detail::WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0.0f}; }
+inline detail::WaitAwaiter EndOfFrame() {
+  return {WaitKind::EndOfFrame, 0.0f};
+}
 
 // Names a started sequence so that it alone can be stopped. Zero is no sequence.
 struct SequenceId {

@@ -34,7 +34,7 @@ struct Collision {
 struct PointerEvent {
   int pointerId = 0;
   glm::vec2 position{0.0f};
-  glm::vec2 delta{0.0f};        // movement since the previous event of this pointer
+  glm::vec2 delta{0.0f};  // movement since the previous event of this pointer
   glm::vec2 pressPosition{0.0f};
   SceneObject* target = nullptr;  // the object that received the press
 };

@@ -48,9 +48,10 @@ class Component : public Object {
   friend class EngineInternals;
   SceneObject* owner_ = nullptr;
   bool enabled_ = true;
-  bool created_ = false;     // OnCreate ran
-  bool live_ = false;        // OnEnable ran without a matching OnDisable
-  bool destroyed_ = false;   // destroy requested (removed at the end of the frame)
+  bool created_ = false;    // OnCreate ran
+  bool live_ = false;       // OnEnable ran without a matching OnDisable
+  bool destroyed_ = false;  // destroy requested (removed at the end of the frame)
+  bool finalized_ = false;  // OnDisable/OnDestroy ran; freed at the next safe point
 };
 
 }  // namespace engine

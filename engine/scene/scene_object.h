@@ -86,8 +86,7 @@ class SceneObject : public Object {
 
   // Adds a component; on an object active in the hierarchy its OnCreate and OnEnable run now.
   template <class T>
-    requires std::is_base_of_v<Component, T>
-  T* AddComponent() {
+  requires std::is_base_of_v<Component, T> T* AddComponent() {
     return static_cast<T*>(AddComponent(std::make_unique<T>()));
   }
   Component* AddComponent(std::unique_ptr<Component> component);
@@ -113,6 +112,8 @@ class SceneObject : public Object {
   bool destroyed_ = false;
   bool keptAcrossLoads_ = false;
   bool isTemplate_ = false;  // a loaded prefab resource: never live, never found
+  bool inWorld_ = false;     // owned by the engine's world (not being loaded, not a template)
+  bool finalized_ = false;   // destroy carried out; freed at the next safe point
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

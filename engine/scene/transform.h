@@ -48,7 +48,8 @@ class Transform {
   glm::vec3 InverseTransformPoint(glm::vec3 world) const;
   glm::vec3 TransformDirection(glm::vec3 local) const;
 
-  // Turns the object so its +Z points at `target` (world), keeping +Y as close to `worldUp` as possible.
+  // Turns the object so its +Z points at `target` (world), keeping +Y as close to `worldUp` as
+  // possible.
   void LookAt(glm::vec3 target, glm::vec3 worldUp = {0, 1, 0});
   void Rotate(glm::vec3 eulerDegrees);  // about the object's own axes
 

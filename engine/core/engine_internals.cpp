@@ -1,0 +1,234 @@
+#include "engine/core/engine_internals.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+struct HookScope {
+  explicit HookScope(int& depth) : depth_(depth) { ++depth_; }
+  ~HookScope() { --depth_; }
+  HookScope(const HookScope&) = delete;
+  HookScope& operator=(const HookScope&) = delete;
+  int& depth_;
+};
+
+void Collect(SceneObject& o, std::vector<SceneObject*>& out) {
+  out.push_back(&o);
+  for (Transform* child : o.transform().children()) Collect(child->object(), out);
+}
+
+std::vector<SceneObject*>& AcquireBuffer(Engine::Impl& impl) {
+  while (impl.walkBuffers.size() <= static_cast<std::size_t>(impl.walkDepth))
+    impl.walkBuffers.emplace_back();
+  return impl.walkBuffers[impl.walkDepth++];
+}
+
+}  // namespace
+
+EngineInternals::SubtreeWalk::SubtreeWalk(Engine::Impl& impl, SceneObject& root)
+    : impl_(impl), list_(AcquireBuffer(impl)) {
+  list_.clear();
+  Collect(root, list_);
+}
+
+EngineInternals::SubtreeWalk::~SubtreeWalk() {
+  list_.clear();
+  --impl_.walkDepth;
+}
+
+void EngineInternals::CallCreate(Engine::Impl& impl, Component& c) {
+  HookScope scope(impl.hookDepth);
+  c.OnCreate();
+}
+void EngineInternals::CallEnable(Engine::Impl& impl, Component& c) {
+  HookScope scope(impl.hookDepth);
+  c.OnEnable();
+}
+void EngineInternals::CallDisable(Engine::Impl& impl, Component& c) {
+  HookScope scope(impl.hookDepth);
+  c.OnDisable();
+}
+void EngineInternals::CallDestroy(Engine::Impl& impl, Component& c) {
+  HookScope scope(impl.hookDepth);
+  c.OnDestroy();
+}
+void EngineInternals::CallStart(Engine::Impl& impl, Behaviour& b) {
+  HookScope scope(impl.hookDepth);
+  b.OnStart();
+}
+
+void EngineInternals::AttachRaw(SceneObject& o, std::unique_ptr<Component> c) {
+  c->owner_ = &o;
+  o.components_.push_back(std::move(c));
+}
+
+void EngineInternals::AdoptTree(Engine::Impl& impl, ObjectTree& tree) {
+  for (auto& owned : tree.objects) {
+    owned->inWorld_ = true;
+    for (auto& c : owned->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) impl.behaviours.push_back(b);
+    impl.objects.push_back(std::move(owned));
+  }
+  tree.objects.clear();
+}
+
+void EngineInternals::SyncComponent(Engine::Impl& impl, Component& c) {
+  SceneObject& o = *c.owner_;
+  if (!o.inWorld_ || c.finalized_) return;
+  bool active = !c.destroyed_ && o.activeInHierarchy();
+  if (active && !c.created_) {
+    c.created_ = true;
+    CallCreate(impl, c);
+    active = !c.destroyed_ && !c.finalized_ && o.activeInHierarchy();
+  }
+  const bool want = active && c.enabled_;
+  if (want && !c.live_) {
+    c.live_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->started_)
+      impl.pendingStart.push_back(b->id());
+    CallEnable(impl, c);
+  } else if (!want && c.live_) {
+    c.live_ = false;
+    CallDisable(impl, c);
+  }
+}
+
+void EngineInternals::SyncSubtree(Engine::Impl& impl, SceneObject& root) {
+  if (!root.inWorld_) return;
+  bool anyInactive = false;
+  {
+    SubtreeWalk walk(impl, root);
+    for (SceneObject* o : walk.objects()) {
+      if (o->finalized_) continue;
+      // Index loop: hooks may add components to this object.
+      for (std::size_t k = 0; k < o->components_.size(); ++k)
+        SyncComponent(impl, *o->components_[k]);
+      if (!o->activeInHierarchy()) anyInactive = true;
+    }
+  }
+  if (anyInactive)
+    impl.sequences.StopWhere([](const Behaviour& b) { return !b.object().activeInHierarchy(); });
+}
+
+void EngineInternals::MarkDestroyed(Engine::Impl& impl, SceneObject& root) {
+  {
+    SubtreeWalk walk(impl, root);
+    for (SceneObject* o : walk.objects()) {
+      o->destroyed_ = true;
+      for (auto& c : o->components_) c->destroyed_ = true;
+    }
+  }
+  impl.sequences.StopWhere([](const Behaviour& b) { return b.isDestroyed(); });
+}
+
+void EngineInternals::MarkDestroyed(Engine::Impl& impl, Component& c) {
+  c.destroyed_ = true;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) impl.sequences.StopAll(*b);
+}
+
+void EngineInternals::DestroyNow(Engine::Impl& impl, Component& c) {
+  if (c.finalized_) return;
+  c.destroyed_ = true;
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) impl.sequences.StopAll(*b);
+  if (c.live_) {
+    c.live_ = false;
+    CallDisable(impl, c);
+  }
+  if (c.created_) CallDestroy(impl, c);
+  c.finalized_ = true;
+  impl.freePending = true;
+}
+
+void EngineInternals::DestroyNow(Engine::Impl& impl, SceneObject& root) {
+  if (root.finalized_) return;
+  MarkDestroyed(impl, root);
+  SubtreeWalk walk(impl, root);
+  for (SceneObject* o : walk.objects()) {
+    if (o->finalized_) continue;
+    o->destroyed_ = true;
+    for (std::size_t k = 0; k < o->components_.size(); ++k) DestroyNow(impl, *o->components_[k]);
+    o->finalized_ = true;
+  }
+  impl.freePending = true;
+}
+
+void EngineInternals::FreeDestroyed(Engine::Impl& impl) {
+  if (!impl.freePending || !impl.freeAllowed()) return;
+  impl.freePending = false;
+  std::erase_if(impl.behaviours, [](const Behaviour* b) { return b->finalized_; });
+
+  auto& doomedC = impl.doomedComponents;
+  for (auto& o : impl.objects) {
+    if (o->finalized_) continue;
+    auto& list = o->components_;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < list.size(); ++r) {
+      if (list[r]->finalized_)
+        doomedC.push_back(std::move(list[r]));
+      else
+        list[w++] = std::move(list[r]);
+    }
+    list.resize(w);
+  }
+  auto& doomedO = impl.doomedObjects;
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < impl.objects.size(); ++r) {
+    if (impl.objects[r]->finalized_)
+      doomedO.push_back(std::move(impl.objects[r]));
+    else
+      impl.objects[w++] = std::move(impl.objects[r]);
+  }
+  impl.objects.resize(w);
+  // Destructors run after the world lists are consistent again.
+  ++impl.walkDepth;
+  doomedC.clear();
+  doomedO.clear();
+  --impl.walkDepth;
+}
+
+void EngineInternals::StartPending(Engine::Impl& impl) {
+  if (impl.pendingStart.empty()) return;
+  std::swap(impl.pendingStart, impl.pendingStartScratch);
+  for (ObjectId id : impl.pendingStartScratch) {
+    auto* b = static_cast<Behaviour*>(HandleTable::Resolve(id));
+    if (!b || b->started_ || !Live(*b)) continue;
+    b->started_ = true;
+    CallStart(impl, *b);
+  }
+  impl.pendingStartScratch.clear();
+}
+
+void EngineInternals::WalkBehaviours(Engine::Impl& impl, void (Behaviour::*hook)()) {
+  const std::size_t n = impl.behaviours.size();  // behaviours added now are not visited
+  HookScope scope(impl.hookDepth);
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = impl.behaviours[i];
+    if (b->live_ && !b->destroyed_ && b->started_) (b->*hook)();
+  }
+}
+
+void EngineInternals::RunPendingDestroys(Engine::Impl& impl) {
+  constexpr int kMaxRounds = 64;  // destroys requested by OnDestroy run in the same phase
+  for (int round = 0; round < kMaxRounds; ++round) {
+    if (!impl.delayedDestroy.empty()) {
+      const double now = impl.clock + 1e-6;
+      for (const auto& d : impl.delayedDestroy)
+        if (d.due <= now) impl.pendingDestroy.push_back(d.id);
+      std::erase_if(impl.delayedDestroy,
+                    [now](const Engine::Impl::Delayed& d) { return d.due <= now; });
+    }
+    if (impl.pendingDestroy.empty()) return;
+    std::swap(impl.pendingDestroy, impl.pendingDestroyScratch);
+    for (ObjectId id : impl.pendingDestroyScratch) {
+      Object* o = HandleTable::Resolve(id);
+      if (auto* so = dynamic_cast<SceneObject*>(o))
+        DestroyNow(impl, *so);
+      else if (auto* c = dynamic_cast<Component*>(o))
+        DestroyNow(impl, *c);
+    }
+    impl.pendingDestroyScratch.clear();
+  }
+}
+
+}  // namespace engine
