@@ -1,0 +1,159 @@
+#include "engine/physics/character_motion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include <glm/gtc/constants.hpp>
+
+namespace engine::physics {
+namespace {
+
+constexpr glm::vec3 kUp(0.0f, 1.0f, 0.0f);
+constexpr int kMaxSlides = 4;
+constexpr int kRecoverPasses = 4;
+constexpr float kTiny = 1e-5f;
+
+bool Finite(glm::vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+struct Attempt {
+  glm::vec3 centre{0.0f};
+  uint8_t flags = kCollidedNone;
+  bool accepted = true;
+};
+
+class Mover {
+ public:
+  Mover(const CollisionWorld& world, const CapsuleMotion& m) : world_(world), m_(m) {
+    filter_ = m.filter;
+    filter_.hitTriggers = false;
+    skin_ = std::max(m.skinWidth, 1e-4f);
+    const float limit = std::clamp(m.slopeLimit, 0.0f, 90.0f);
+    cosLimit_ = std::cos(glm::radians(limit));
+  }
+
+  // Pushes the capsule out of what it penetrates (something moved into it, or it was placed
+  // inside), deepest first.
+  glm::vec3 Recover(glm::vec3 pos) const {
+    for (int pass = 0; pass < kRecoverPasses; ++pass) {
+      auto pens = world_.OverlapCapsule(m_.radius, m_.height, pos, filter_);
+      if (pens.empty()) break;
+      auto deepest = std::max_element(
+          pens.begin(), pens.end(), [](const auto& a, const auto& b) { return a.depth < b.depth; });
+      pos += deepest->normal * (deepest->depth + 1e-3f);
+    }
+    return pos;
+  }
+
+  Attempt Run(glm::vec3 start, glm::vec3 delta, float step) const {
+    Attempt out;
+    glm::vec3 pos = start;
+    const float bottomStart = start.y - 0.5f * m_.height;
+
+    // 1. Up: the rising part of the motion, plus the step height.
+    const float ascend = std::max(delta.y, 0.0f);
+    float stepUsed = 0.0f;
+    if (ascend + step > kTiny) {
+      std::optional<Hit> hit;
+      const float moved = Travel(pos, kUp, ascend + step, hit);
+      if (hit) out.flags |= kCollidedAbove;
+      pos.y += moved;
+      stepUsed = std::max(moved - ascend, 0.0f);
+    }
+
+    // 2. Sideways, sliding along what is hit.
+    const glm::vec3 wanted(delta.x, 0.0f, delta.z);
+    glm::vec3 remaining = wanted;
+    for (int i = 0; i < kMaxSlides; ++i) {
+      const float len = glm::length(remaining);
+      if (len <= kTiny) break;
+      const glm::vec3 dir = remaining / len;
+      std::optional<Hit> hit;
+      const float moved = Travel(pos, dir, len, hit);
+      pos += dir * moved;
+      if (!hit) break;
+      remaining = dir * (len - moved);
+      glm::vec3 n = hit->normal;
+      const float touchHeight = hit->point.y - (pos.y - 0.5f * m_.height);
+      const bool wall = n.y < cosLimit_ - 1e-4f || touchHeight > m_.stepOffset + 1e-4f;
+      if (wall) {
+        out.flags |= kCollidedSides;
+        n.y = 0.0f;
+        if (glm::length(n) < 1e-4f) break;
+        n = glm::normalize(n);
+      }
+      remaining -= glm::dot(remaining, n) * n;
+      if (glm::dot(remaining, wanted) <= kTiny) break;  // never turn back against the motion
+    }
+
+    // 3. Down: the falling part of the motion and the step height, reaching one skin further so
+    // that ground just below is found (and snapped to) rather than floated over.
+    const float descend = std::max(-delta.y, 0.0f) + stepUsed;
+    const float reach = descend + 2.0f * skin_;
+    std::optional<Hit> ground =
+        world_.SweepCapsule(m_.radius, m_.height, pos, pos - kUp * reach, filter_);
+    if (ground) {
+      pos.y -= std::clamp(ground->distance - skin_, 0.0f, descend + skin_);
+      out.flags |= ground->normal.y > 1e-3f ? kCollidedBelow : kCollidedSides;
+    } else {
+      pos.y -= descend;
+    }
+
+    // A step is kept only if it climbed no more than stepOffset onto walkable ground.
+    if (stepUsed > 0.0f && ground) {
+      const float rise = (pos.y - 0.5f * m_.height) - bottomStart;
+      const bool walkable =
+          ground->normal.y >= cosLimit_ - 1e-4f || EdgeOfWalkable(*ground, wanted);
+      if (rise > m_.stepOffset + 1e-3f || !walkable) out.accepted = false;
+    }
+    out.centre = pos;
+    return out;
+  }
+
+ private:
+  // How far the capsule can go from `pos` along unit `dir`, up to `len`, stopping one skin
+  // short of the first surface (which also catches surfaces just past the end of the motion).
+  float Travel(glm::vec3 pos, glm::vec3 dir, float len, std::optional<Hit>& hit) const {
+    hit = world_.SweepCapsule(m_.radius, m_.height, pos, pos + dir * (len + skin_), filter_);
+    if (!hit) return len;
+    return std::clamp(hit->distance - skin_, 0.0f, len);
+  }
+
+  // The down sweep may land on the rim of a step, where the contact normal leans like a slope.
+  // A short ray just past the rim tells a walkable top from a steep face.
+  bool EdgeOfWalkable(const Hit& ground, glm::vec3 wanted) const {
+    const float len = glm::length(wanted);
+    if (len <= kTiny) return false;
+    const glm::vec3 origin = ground.point + wanted / len * 0.02f + kUp * 0.05f;
+    auto top = world_.Raycast(origin, -kUp, 0.15f, filter_);
+    return top && top->normal.y >= cosLimit_ - 1e-4f;
+  }
+
+  const CollisionWorld& world_;
+  const CapsuleMotion& m_;
+  QueryFilter filter_;
+  float skin_ = 0.08f;
+  float cosLimit_ = 0.7f;
+};
+
+}  // namespace
+
+MotionResult MoveCapsule(const CollisionWorld& world, const CapsuleMotion& motion, glm::vec3 centre,
+                         glm::vec3 delta) {
+  MotionResult result;
+  result.centre = centre;
+  if (!Finite(centre) || !Finite(delta) || !(motion.radius > 0.0f)) return result;
+  const Mover mover(world, motion);
+  const glm::vec3 start = mover.Recover(centre);
+  const bool walking = glm::length(glm::vec2(delta.x, delta.z)) > kTiny && delta.y <= kTiny;
+  const float step = motion.wasGrounded && walking ? std::max(motion.stepOffset, 0.0f) : 0.0f;
+  Attempt attempt = mover.Run(start, delta, step);
+  if (!attempt.accepted) attempt = mover.Run(start, delta, 0.0f);
+  result.centre = attempt.centre;
+  result.flags = attempt.flags;
+  return result;
+}
+
+}  // namespace engine::physics

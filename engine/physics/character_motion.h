@@ -1,0 +1,44 @@
+#pragma once
+// Moving an upright capsule through a CollisionWorld by sweeps: the motion behind the
+// CharacterMover component, kept apart from scene objects so it can be tested on its own.
+//
+// One move is three sweeps: up (the upward part of the motion, plus the step height when
+// walking on the ground), sideways with sliding along what is hit, and down (the downward part,
+// minus what the step took up). The capsule stops `skinWidth` short of surfaces, so sweeps start
+// clear of contact and nothing is tunnelled through at any speed. A move that would climb more
+// than `stepOffset`, or land on a slope steeper than `slopeLimit`, is redone without the step.
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+#include "engine/physics/collision_world.h"
+
+namespace engine::physics {
+
+enum CollisionFlags : uint8_t {
+  kCollidedNone = 0,
+  kCollidedSides = 1u << 0,
+  kCollidedAbove = 1u << 1,
+  kCollidedBelow = 1u << 2,
+};
+
+struct CapsuleMotion {
+  float radius = 0.5f;       // [Units: world units] [Limit: > 0]
+  float height = 2.0f;       // [Units: world units] end to end [Limit: >= 2 radius]
+  float stepOffset = 0.3f;   // [Units: world units] highest step climbed [Limit: >= 0]
+  float slopeLimit = 45.0f;  // [Units: degrees] steepest walkable slope [Limit: 0..90]
+  float skinWidth = 0.08f;   // [Units: world units] gap kept to surfaces [Limit: > 0]
+  bool wasGrounded = false;  // the previous move ended on the ground (steps are climbed then)
+  QueryFilter filter;        // what blocks the capsule (triggers never do)
+};
+
+struct MotionResult {
+  glm::vec3 centre{0.0f};  // capsule centre after the move
+  uint8_t flags = kCollidedNone;
+  bool grounded() const { return (flags & kCollidedBelow) != 0; }
+};
+
+MotionResult MoveCapsule(const CollisionWorld& world, const CapsuleMotion& motion, glm::vec3 centre,
+                         glm::vec3 delta);
+
+}  // namespace engine::physics

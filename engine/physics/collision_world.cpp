@@ -1,0 +1,660 @@
+#include "engine/physics/collision_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <unordered_map>
+
+#include <btBulletCollisionCommon.h>
+
+namespace engine::physics {
+namespace {
+
+// Rays and sweeps without a length limit stop here; houses are far smaller.
+constexpr float kQueryRange = 1.0e5f;
+// Convex hulls get a thin margin: Bullet grows a hull by its margin.
+constexpr float kHullMargin = 0.005f;
+
+btVector3 ToBt(glm::vec3 v) {
+  return {v.x, v.y, v.z};
+}
+glm::vec3 ToGlm(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(glm::quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+
+bool Finite(glm::vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+enum class PairKind : uint8_t { None, Trigger, Contact };
+
+PairKind KindOf(const BodyDesc& a, const BodyDesc& b) {
+  if (a.owner != 0 && a.owner == b.owner) return PairKind::None;
+  if (a.trigger || b.trigger) return PairKind::Trigger;
+  if (a.motion != Motion::Static || b.motion != Motion::Static) return PairKind::Contact;
+  return PairKind::None;
+}
+
+struct PairState {
+  uint64_t orderA = 0, orderB = 0;
+  BodyId a, b;
+  PairKind kind = PairKind::None;
+  glm::vec3 point{0.0f}, normal{0.0f};
+};
+
+bool PairLess(const PairState& x, const PairState& y) {
+  return x.orderA != y.orderA ? x.orderA < y.orderA : x.orderB < y.orderB;
+}
+
+// Bullet's triangle mesh over a MeshData, shared by every body that uses the same mesh.
+struct MeshShape {
+  std::shared_ptr<const MeshData> mesh;
+  std::unique_ptr<btTriangleIndexVertexArray> array;
+  std::unique_ptr<btBvhTriangleMeshShape> shape;
+  int users = 0;
+};
+
+}  // namespace
+
+struct CollisionWorld::Impl {
+  struct Slot {
+    uint32_t generation = 1;
+    bool live = false;
+    bool dirty = false;
+    BodyDesc desc;
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCollisionShape> shape;  // owned shape (the mesh itself may be shared)
+    const MeshData* meshKey = nullptr;        // shared triangle mesh this body uses, if any
+  };
+
+  struct PairFilter final : btOverlapFilterCallback {
+    const Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      const Slot* a = impl->SlotOf(p0);
+      const Slot* b = impl->SlotOf(p1);
+      return a && b && KindOf(a->desc, b->desc) != PairKind::None;
+    }
+  };
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world{&dispatcher, &broadphase, &config};
+  PairFilter pairFilter;
+  LayerMatrix layers;
+  uint64_t layersSeen = 0;
+
+  std::vector<Slot> slots;
+  std::vector<uint32_t> freeSlots;
+  std::vector<uint32_t> dirtyList;
+  std::map<const MeshData*, MeshShape> meshes;
+  std::vector<PairState> prev, current;
+  btManifoldArray manifolds;
+
+  Impl() {
+    pairFilter.impl = this;
+    world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+  }
+
+  ~Impl() {
+    for (Slot& s : slots)
+      if (s.live) world.removeCollisionObject(s.object.get());
+  }
+
+  const Slot* SlotOf(const btCollisionObject* o) const {
+    const int index = o->getUserIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= slots.size()) return nullptr;
+    const Slot& s = slots[static_cast<std::size_t>(index)];
+    return s.live ? &s : nullptr;
+  }
+  const Slot* SlotOf(const btBroadphaseProxy* p) const {
+    return SlotOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+  }
+  Slot* Get(BodyId id) {
+    if (id.index >= slots.size()) return nullptr;
+    Slot& s = slots[id.index];
+    return s.live && s.generation == id.generation ? &s : nullptr;
+  }
+  const Slot* Get(BodyId id) const { return const_cast<Impl*>(this)->Get(id); }
+  BodyId IdOf(const btCollisionObject* o) const {
+    const auto index = static_cast<uint32_t>(o->getUserIndex());
+    return {index, slots[index].generation};
+  }
+
+  void MarkDirty(uint32_t index) {
+    Slot& s = slots[index];
+    if (!s.dirty) {
+      s.dirty = true;
+      dirtyList.push_back(index);
+    }
+  }
+
+  btBvhTriangleMeshShape* AcquireMesh(const std::shared_ptr<const MeshData>& mesh) {
+    auto it = meshes.find(mesh.get());
+    if (it == meshes.end()) {
+      const MeshData& m = *mesh;
+      if (m.triangleCount() == 0) return nullptr;
+      for (uint32_t i : m.indices)
+        if (i >= m.vertices.size()) return nullptr;
+      for (const glm::vec3& v : m.vertices)
+        if (!Finite(v)) return nullptr;
+      MeshShape entry;
+      entry.mesh = mesh;
+      btIndexedMesh part;
+      part.m_numTriangles = static_cast<int>(m.triangleCount());
+      part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(m.indices.data());
+      part.m_triangleIndexStride = 3 * sizeof(uint32_t);
+      part.m_numVertices = static_cast<int>(m.vertices.size());
+      part.m_vertexBase = reinterpret_cast<const unsigned char*>(m.vertices.data());
+      part.m_vertexStride = sizeof(glm::vec3);
+      part.m_indexType = PHY_INTEGER;
+      part.m_vertexType = PHY_FLOAT;
+      entry.array = std::make_unique<btTriangleIndexVertexArray>();
+      entry.array->addIndexedMesh(part, PHY_INTEGER);
+      entry.shape = std::make_unique<btBvhTriangleMeshShape>(entry.array.get(), true);
+      it = meshes.emplace(mesh.get(), std::move(entry)).first;
+    }
+    ++it->second.users;
+    return it->second.shape.get();
+  }
+
+  void ReleaseMesh(const MeshData* key) {
+    if (!key) return;
+    auto it = meshes.find(key);
+    if (it != meshes.end() && --it->second.users <= 0) meshes.erase(it);
+  }
+
+  // Builds the Bullet shape for `d`; null when the description gives no volume.
+  std::unique_ptr<btCollisionShape> BuildShape(const ShapeDesc& d, const MeshData*& meshKey) {
+    meshKey = nullptr;
+    switch (d.kind) {
+      case ShapeKind::Box: {
+        const glm::vec3 h = glm::abs(d.halfExtents);
+        if (!Finite(h) || std::min({h.x, h.y, h.z}) <= 1e-6f) return nullptr;
+        return std::make_unique<btBoxShape>(ToBt(h));
+      }
+      case ShapeKind::Sphere:
+        if (!std::isfinite(d.radius) || d.radius <= 1e-6f) return nullptr;
+        return std::make_unique<btSphereShape>(d.radius);
+      case ShapeKind::Capsule: {
+        if (!std::isfinite(d.radius) || !std::isfinite(d.height) || d.radius <= 1e-6f)
+          return nullptr;
+        const float cyl = d.height - 2.0f * d.radius;
+        if (cyl <= 1e-6f) return std::make_unique<btSphereShape>(d.radius);
+        if (d.axis == 0) return std::make_unique<btCapsuleShapeX>(d.radius, cyl);
+        if (d.axis == 2) return std::make_unique<btCapsuleShapeZ>(d.radius, cyl);
+        return std::make_unique<btCapsuleShape>(d.radius, cyl);
+      }
+      case ShapeKind::ConvexHull: {
+        if (!d.mesh || d.mesh->vertices.size() < 4 || !Finite(d.meshScale)) return nullptr;
+        const glm::vec3 s = glm::abs(d.meshScale);
+        if (std::min({s.x, s.y, s.z}) <= 1e-6f) return nullptr;
+        auto hull = std::make_unique<btConvexHullShape>();
+        for (const glm::vec3& v : d.mesh->vertices) {
+          if (!Finite(v)) return nullptr;
+          hull->addPoint(ToBt(v), false);
+        }
+        hull->recalcLocalAabb();
+        hull->setLocalScaling(ToBt(s));
+        hull->setMargin(kHullMargin);
+        btVector3 mn, mx;
+        hull->getAabb(btTransform::getIdentity(), mn, mx);
+        const btVector3 ext = mx - mn;
+        if (std::min({ext.x(), ext.y(), ext.z()}) <= 2.0f * kHullMargin + 1e-6f) return nullptr;
+        return hull;
+      }
+      case ShapeKind::TriangleMesh: {
+        if (!d.mesh || !Finite(d.meshScale)) return nullptr;
+        const glm::vec3 s = glm::abs(d.meshScale);
+        if (std::min({s.x, s.y, s.z}) <= 1e-6f) return nullptr;
+        btBvhTriangleMeshShape* bvh = AcquireMesh(d.mesh);
+        if (!bvh) return nullptr;
+        meshKey = d.mesh.get();
+        return std::make_unique<btScaledBvhTriangleMeshShape>(bvh, ToBt(s));
+      }
+    }
+    return nullptr;
+  }
+
+  static btTransform Pose(glm::vec3 p, glm::quat q) {
+    const glm::quat n = glm::length(q) > 1e-6f ? glm::normalize(q) : glm::quat(1, 0, 0, 0);
+    return btTransform(ToBt(n), ToBt(p));
+  }
+
+  bool Accepts(const Slot& s, const QueryFilter& f) const {
+    const int layer = s.desc.layer;
+    if (!LayerMatrix::IsValidLayer(layer) || (f.layerMask >> layer & 1u) == 0) return false;
+    if (s.desc.trigger && !f.hitTriggers) return false;
+    if (f.ignoreOwner != 0 && s.desc.owner == f.ignoreOwner) return false;
+    if (f.ignore && f.ignore(s.desc.user)) return false;
+    return true;
+  }
+  bool Accepts(const btBroadphaseProxy* proxy, const QueryFilter& f) const {
+    const Slot* s = SlotOf(proxy);
+    return s && Accepts(*s, f);
+  }
+
+  // Exact test of one broadphase pair; fills the deepest contact.
+  bool Overlaps(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
+                glm::vec3& point, glm::vec3& normal) {
+    btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1,
+                                -1);
+    btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1,
+                                -1);
+    if (!pair.m_algorithm)
+      pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    if (!pair.m_algorithm) return false;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+    btManifoldResult result(&w0, &w1);
+    pair.m_algorithm->processCollision(&w0, &w1, world.getDispatchInfo(), &result);
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    float deepest = 0.0f;
+    bool found = false;
+    for (int i = 0; i < manifolds.size(); ++i) {
+      const btPersistentManifold* m = manifolds[i];
+      const bool swapped = m->getBody0() != o0;
+      for (int c = 0; c < m->getNumContacts(); ++c) {
+        const btManifoldPoint& cp = m->getContactPoint(c);
+        const float dist = cp.getDistance();
+        if (dist < 0.0f && (!found || dist < deepest)) {
+          found = true;
+          deepest = dist;
+          // normalWorldOnB points from the manifold's body1 toward body0.
+          normal = ToGlm(swapped ? -cp.m_normalWorldOnB : cp.m_normalWorldOnB);
+          point = ToGlm(swapped ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB());
+        }
+      }
+    }
+    return found;
+  }
+};
+
+CollisionWorld::CollisionWorld() : impl_(std::make_unique<Impl>()) {}
+CollisionWorld::~CollisionWorld() = default;
+
+LayerMatrix& CollisionWorld::layers() {
+  return impl_->layers;
+}
+const LayerMatrix& CollisionWorld::layers() const {
+  return impl_->layers;
+}
+
+BodyId CollisionWorld::Add(const BodyDesc& desc) {
+  Impl& w = *impl_;
+  const MeshData* meshKey = nullptr;
+  auto shape = w.BuildShape(desc.shape, meshKey);
+  if (!shape) return {};
+  uint32_t index;
+  if (!w.freeSlots.empty()) {
+    index = w.freeSlots.back();
+    w.freeSlots.pop_back();
+  } else {
+    index = static_cast<uint32_t>(w.slots.size());
+    w.slots.emplace_back();
+  }
+  Impl::Slot& s = w.slots[index];
+  s.live = true;
+  s.desc = desc;
+  s.shape = std::move(shape);
+  s.meshKey = meshKey;
+  s.object = std::make_unique<btCollisionObject>();
+  s.object->setCollisionShape(s.shape.get());
+  s.object->setWorldTransform(Impl::Pose(desc.position, desc.rotation));
+  s.object->setUserIndex(static_cast<int>(index));
+  s.object->setCollisionFlags(desc.motion == Motion::Static
+                                  ? btCollisionObject::CF_STATIC_OBJECT
+                                  : btCollisionObject::CF_KINEMATIC_OBJECT);
+  w.world.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter,
+                             btBroadphaseProxy::AllFilter);
+  w.MarkDirty(index);
+  return {index, s.generation};
+}
+
+void CollisionWorld::Remove(BodyId id) {
+  Impl& w = *impl_;
+  Impl::Slot* s = w.Get(id);
+  if (!s) return;
+  w.world.removeCollisionObject(s->object.get());
+  s->object.reset();
+  s->shape.reset();
+  w.ReleaseMesh(s->meshKey);
+  s->meshKey = nullptr;
+  s->live = false;
+  s->dirty = false;
+  ++s->generation;
+  if (s->generation == 0) s->generation = 1;
+  std::erase(w.dirtyList, id.index);
+  w.freeSlots.push_back(id.index);
+  std::erase_if(w.prev, [id](const PairState& p) { return p.a == id || p.b == id; });
+}
+
+bool CollisionWorld::IsValid(BodyId id) const {
+  return impl_->Get(id) != nullptr;
+}
+
+const BodyDesc* CollisionWorld::Find(BodyId id) const {
+  const Impl::Slot* s = impl_->Get(id);
+  return s ? &s->desc : nullptr;
+}
+
+std::size_t CollisionWorld::bodyCount() const {
+  return impl_->slots.size() - impl_->freeSlots.size();
+}
+
+void CollisionWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) {
+  Impl::Slot* s = impl_->Get(id);
+  if (!s || (s->desc.position == position && s->desc.rotation == rotation)) return;
+  s->desc.position = position;
+  s->desc.rotation = rotation;
+  s->object->setWorldTransform(Impl::Pose(position, rotation));
+  impl_->MarkDirty(id.index);
+}
+
+bool CollisionWorld::SetShape(BodyId id, const ShapeDesc& shape) {
+  Impl& w = *impl_;
+  Impl::Slot* s = w.Get(id);
+  if (!s) return false;
+  if (s->desc.shape == shape) return true;
+  const MeshData* meshKey = nullptr;
+  auto built = w.BuildShape(shape, meshKey);
+  if (!built) return false;
+  // Bullet keeps per-pair algorithms chosen for the old shape: take the body out and back in.
+  w.world.removeCollisionObject(s->object.get());
+  s->object->setCollisionShape(built.get());
+  w.ReleaseMesh(s->meshKey);
+  s->shape = std::move(built);
+  s->meshKey = meshKey;
+  s->desc.shape = shape;
+  w.world.addCollisionObject(s->object.get(), btBroadphaseProxy::DefaultFilter,
+                             btBroadphaseProxy::AllFilter);
+  w.MarkDirty(id.index);
+  return true;
+}
+
+void CollisionWorld::SetLayer(BodyId id, int layer) {
+  Impl::Slot* s = impl_->Get(id);
+  if (!s || s->desc.layer == layer) return;
+  s->desc.layer = layer;
+  impl_->MarkDirty(id.index);
+}
+
+void CollisionWorld::Step(std::vector<ContactEvent>& out) {
+  Impl& w = *impl_;
+  // 1. Broadphase: only what moved or changed.
+  for (uint32_t index : w.dirtyList) w.world.updateSingleAabb(w.slots[index].object.get());
+  w.broadphase.calculateOverlappingPairs(&w.dispatcher);
+  const bool layersChanged = w.layers.version() != w.layersSeen;
+  w.layersSeen = w.layers.version();
+
+  // 2. Narrowphase over the candidate pairs; a pair of two unmoved bodies keeps its last result.
+  w.current.clear();
+  btBroadphasePairArray& pairs = w.world.getPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    btBroadphasePair& pair = pairs[i];
+    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const Impl::Slot* s0 = w.SlotOf(o0);
+    const Impl::Slot* s1 = w.SlotOf(o1);
+    if (!s0 || !s1) continue;
+    const PairKind kind = KindOf(s0->desc, s1->desc);
+    if (kind == PairKind::None || !w.layers.Collides(s0->desc.layer, s1->desc.layer)) continue;
+    if (s0->desc.order > s1->desc.order) {
+      std::swap(o0, o1);
+      std::swap(s0, s1);
+    }
+    PairState state;
+    state.orderA = s0->desc.order;
+    state.orderB = s1->desc.order;
+    state.a = w.IdOf(o0);
+    state.b = w.IdOf(o1);
+    state.kind = kind;
+    if (!s0->dirty && !s1->dirty && !layersChanged) {
+      auto it = std::lower_bound(w.prev.begin(), w.prev.end(), state, PairLess);
+      if (it != w.prev.end() && it->orderA == state.orderA && it->orderB == state.orderB &&
+          it->a == state.a && it->b == state.b)
+        w.current.push_back(*it);
+      continue;
+    }
+    if (w.Overlaps(pair, o0, o1, state.point, state.normal)) w.current.push_back(state);
+  }
+  std::sort(w.current.begin(), w.current.end(), PairLess);
+
+  // 3. Differences with the previous step: exits first, then entries, in pair order.
+  auto same = [](const PairState& x, const PairState& y) {
+    return x.orderA == y.orderA && x.orderB == y.orderB && x.a == y.a && x.b == y.b;
+  };
+  auto emit = [&out, &w](EventKind kind, const PairState& p) {
+    ContactEvent e;
+    e.kind = kind;
+    e.a = p.a;
+    e.b = p.b;
+    e.userA = w.Get(p.a)->desc.user;
+    e.userB = w.Get(p.b)->desc.user;
+    e.point = p.point;
+    e.normal = p.normal;
+    out.push_back(e);
+  };
+  {
+    std::size_t j = 0;
+    for (const PairState& p : w.prev) {
+      while (j < w.current.size() && PairLess(w.current[j], p)) ++j;
+      const bool still = j < w.current.size() && same(w.current[j], p);
+      if (still || p.kind != PairKind::Trigger) continue;
+      const Impl::Slot* a = w.Get(p.a);
+      const Impl::Slot* b = w.Get(p.b);
+      // A pair the layer matrix now keeps apart ends silently, like a disabled collider.
+      if (a && b && w.layers.Collides(a->desc.layer, b->desc.layer))
+        emit(EventKind::TriggerExit, p);
+    }
+  }
+  {
+    std::size_t j = 0;
+    for (const PairState& p : w.current) {
+      while (j < w.prev.size() && PairLess(w.prev[j], p)) ++j;
+      if (j < w.prev.size() && same(w.prev[j], p)) continue;
+      emit(p.kind == PairKind::Trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, p);
+    }
+  }
+  w.prev.swap(w.current);
+  for (uint32_t index : w.dirtyList) w.slots[index].dirty = false;
+  w.dirtyList.clear();
+}
+
+std::size_t CollisionWorld::trackedPairCount() const {
+  return impl_->prev.size();
+}
+
+namespace {
+
+struct RayRange {
+  btVector3 from, to;
+  float length = 0.0f;
+  glm::vec3 dir{0.0f};
+};
+
+std::optional<RayRange> MakeRay(glm::vec3 origin, glm::vec3 direction, float maxDistance) {
+  const float len = glm::length(direction);
+  if (!Finite(origin) || !std::isfinite(len) || len <= 1e-8f || !(maxDistance > 0.0f))
+    return std::nullopt;
+  RayRange r;
+  r.dir = direction / len;
+  r.length = std::min(maxDistance, kQueryRange);
+  r.from = ToBt(origin);
+  r.to = ToBt(origin + r.dir * r.length);
+  return r;
+}
+
+glm::vec3 FacingAgainst(glm::vec3 normal, glm::vec3 dir) {
+  return glm::dot(normal, dir) > 0.0f ? -normal : normal;
+}
+
+}  // namespace
+
+std::optional<Hit> CollisionWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                           const QueryFilter& filter) const {
+  auto ray = MakeRay(origin, direction, maxDistance);
+  if (!ray) return std::nullopt;
+  struct Callback final : btCollisionWorld::ClosestRayResultCallback {
+    Callback(const btVector3& a, const btVector3& b, const Impl& w, const QueryFilter& f)
+        : ClosestRayResultCallback(a, b), world(w), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return world.Accepts(proxy, filter);
+    }
+    const Impl& world;
+    const QueryFilter& filter;
+  } cb(ray->from, ray->to, *impl_, filter);
+  impl_->world.rayTest(ray->from, ray->to, cb);
+  if (!cb.hasHit()) return std::nullopt;
+  Hit hit;
+  hit.body = impl_->IdOf(cb.m_collisionObject);
+  hit.user = impl_->SlotOf(cb.m_collisionObject)->desc.user;
+  hit.distance = cb.m_closestHitFraction * ray->length;
+  hit.point = ToGlm(cb.m_hitPointWorld);
+  hit.normal = FacingAgainst(glm::normalize(ToGlm(cb.m_hitNormalWorld)), ray->dir);
+  return hit;
+}
+
+std::vector<Hit> CollisionWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction,
+                                            float maxDistance, const QueryFilter& filter) const {
+  std::vector<Hit> out;
+  auto ray = MakeRay(origin, direction, maxDistance);
+  if (!ray) return out;
+  struct Callback final : btCollisionWorld::RayResultCallback {
+    Callback(const Impl& w, const QueryFilter& f) : world(w), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return world.Accepts(proxy, filter);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+      m_collisionObject = r.m_collisionObject;
+      btVector3 n = normalInWorld
+                        ? r.m_hitNormalLocal
+                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      auto [it, added] = nearest.try_emplace(r.m_collisionObject, r.m_hitFraction, n);
+      if (!added && r.m_hitFraction < it->second.first) it->second = {r.m_hitFraction, n};
+      return m_closestHitFraction;  // keep going: every body is wanted
+    }
+    const Impl& world;
+    const QueryFilter& filter;
+    std::unordered_map<const btCollisionObject*, std::pair<float, btVector3>> nearest;
+  } cb(*impl_, filter);
+  impl_->world.rayTest(ray->from, ray->to, cb);
+  for (const auto& [object, hitInfo] : cb.nearest) {
+    Hit hit;
+    hit.body = impl_->IdOf(object);
+    hit.user = impl_->SlotOf(object)->desc.user;
+    hit.distance = hitInfo.first * ray->length;
+    hit.point = origin + ray->dir * hit.distance;
+    hit.normal = FacingAgainst(glm::normalize(ToGlm(hitInfo.second)), ray->dir);
+    out.push_back(hit);
+  }
+  std::sort(out.begin(), out.end(), [this](const Hit& x, const Hit& y) {
+    if (x.distance != y.distance) return x.distance < y.distance;
+    return impl_->Get(x.body)->desc.order < impl_->Get(y.body)->desc.order;
+  });
+  return out;
+}
+
+namespace {
+
+// An upright capsule shape on the stack; a sphere when the height leaves no cylinder.
+struct UprightCapsule {
+  UprightCapsule(float radius, float height)
+      : capsule(radius, std::max(height - 2.0f * radius, 0.0f)), sphere(radius) {}
+  const btConvexShape* get(float radius, float height) const {
+    return height - 2.0f * radius > 1e-6f ? static_cast<const btConvexShape*>(&capsule)
+                                          : static_cast<const btConvexShape*>(&sphere);
+  }
+  btCapsuleShape capsule;
+  btSphereShape sphere;
+};
+
+}  // namespace
+
+std::optional<Hit> CollisionWorld::SweepCapsule(float radius, float height, glm::vec3 from,
+                                                glm::vec3 to, const QueryFilter& filter) const {
+  const glm::vec3 motion = to - from;
+  const float len = glm::length(motion);
+  if (!(radius > 0.0f) || !Finite(from) || !Finite(to) || len <= 1e-7f) return std::nullopt;
+  UprightCapsule shape(radius, height);
+  struct Callback final : btCollisionWorld::ClosestConvexResultCallback {
+    Callback(const btVector3& a, const btVector3& b, const Impl& w, const QueryFilter& f)
+        : ClosestConvexResultCallback(a, b), world(w), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return world.Accepts(proxy, filter);
+    }
+    const Impl& world;
+    const QueryFilter& filter;
+  } cb(ToBt(from), ToBt(to), *impl_, filter);
+  const btTransform a(btQuaternion::getIdentity(), ToBt(from));
+  const btTransform b(btQuaternion::getIdentity(), ToBt(to));
+  impl_->world.convexSweepTest(shape.get(radius, height), a, b, cb);
+  if (!cb.hasHit() || !cb.m_hitCollisionObject) return std::nullopt;
+  Hit hit;
+  hit.body = impl_->IdOf(cb.m_hitCollisionObject);
+  hit.user = impl_->SlotOf(cb.m_hitCollisionObject)->desc.user;
+  hit.distance = cb.m_closestHitFraction * len;
+  hit.point = ToGlm(cb.m_hitPointWorld);
+  glm::vec3 n = ToGlm(cb.m_hitNormalWorld);
+  n = glm::length(n) > 1e-6f ? glm::normalize(n) : -motion / len;
+  hit.normal = FacingAgainst(n, motion / len);
+  return hit;
+}
+
+std::vector<Penetration> CollisionWorld::OverlapCapsule(float radius, float height,
+                                                        glm::vec3 centre,
+                                                        const QueryFilter& filter) const {
+  std::vector<Penetration> out;
+  if (!(radius > 0.0f) || !Finite(centre)) return out;
+  UprightCapsule shape(radius, height);
+  btCollisionObject probe;
+  probe.setCollisionShape(const_cast<btConvexShape*>(shape.get(radius, height)));
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+  probe.setUserIndex(-1);
+  struct Callback final : btCollisionWorld::ContactResultCallback {
+    Callback(const Impl& w, const QueryFilter& f, const btCollisionObject* p)
+        : world(w), filter(f), probe(p) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return proxy->m_clientObject != probe && world.Accepts(proxy, filter);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+      const float dist = cp.getDistance();
+      if (dist >= 0.0f) return 0;
+      const bool probeFirst = w0->getCollisionObject() == probe;
+      const btCollisionObject* other =
+          probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+      // normalWorldOnB points from body B toward body A.
+      const btVector3 push = probeFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+      auto [it, added] = deepest.try_emplace(other, -dist, push);
+      if (!added && -dist > it->second.first) it->second = {-dist, push};
+      return 0;
+    }
+    const Impl& world;
+    const QueryFilter& filter;
+    const btCollisionObject* probe;
+    std::map<const btCollisionObject*, std::pair<float, btVector3>> deepest;
+  } cb(*impl_, filter, &probe);
+  impl_->world.contactTest(&probe, cb);
+  for (const auto& [object, info] : cb.deepest) {
+    Penetration p;
+    p.body = impl_->IdOf(object);
+    p.user = impl_->SlotOf(object)->desc.user;
+    p.depth = info.first;
+    const glm::vec3 n = ToGlm(info.second);
+    p.normal = glm::length(n) > 1e-6f ? glm::normalize(n) : glm::vec3(0, 1, 0);
+    out.push_back(p);
+  }
+  std::sort(out.begin(), out.end(), [this](const Penetration& x, const Penetration& y) {
+    return impl_->Get(x.body)->desc.order < impl_->Get(y.body)->desc.order;
+  });
+  return out;
+}
+
+}  // namespace engine::physics

@@ -1,0 +1,141 @@
+#pragma once
+// The collision world behind PhysicsWorld: shapes at poses, layers, overlap tracking, rays and
+// capsule sweeps, over Bullet's collision detection (no dynamics). It knows nothing of scene
+// objects, so it can be driven and tested on its own; PhysicsWorld maps colliders onto it.
+//
+// Step() finds what overlaps now and compares it with the previous step:
+//   - a pair is tracked when at least one body is a trigger (trigger pair), or both are solid and
+//     at least one is kinematic or a character (contact pair); two static solids never meet;
+//   - bodies that share a non-zero owner never meet, nor do layers the matrix keeps apart;
+//   - a pair that starts overlapping gives TriggerEnter / CollisionEnter, a trigger pair that
+//     stops gives TriggerExit; a removed body's pairs end silently (no exit for either side);
+//   - events come exits first, then entries, each in order of the pair's (order, order) keys.
+// Only bodies whose pose or shape changed are re-tested, so a step over a still scene is cheap.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/physics/layer_matrix.h"
+#include "engine/physics/primitive_mesh.h"
+
+namespace engine::physics {
+
+enum class ShapeKind : uint8_t { Box, Sphere, Capsule, ConvexHull, TriangleMesh };
+
+// A shape in world units: the caller applies the object's scale, except for meshes.
+struct ShapeDesc {
+  ShapeKind kind = ShapeKind::Box;
+  glm::vec3 halfExtents{0.5f};           // Box [Limit: > 0]
+  float radius = 0.5f;                   // Sphere, Capsule [Limit: > 0]
+  float height = 2.0f;                   // Capsule, end to end with the caps [Limit: >= 2 radius]
+  int axis = 1;                          // Capsule axis in the body's frame: 0 X, 1 Y, 2 Z
+  std::shared_ptr<const MeshData> mesh;  // ConvexHull, TriangleMesh
+  glm::vec3 meshScale{1.0f};             // applied to the mesh vertices
+  friend bool operator==(const ShapeDesc&, const ShapeDesc&) = default;
+};
+
+enum class Motion : uint8_t { Static, Kinematic, Character };
+
+struct BodyDesc {
+  ShapeDesc shape;
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  int layer = 0;
+  bool trigger = false;
+  Motion motion = Motion::Static;
+  uint64_t order = 0;  // stable sort key of events (creation order); unique per body
+  uint32_t owner = 0;  // bodies with the same non-zero owner never meet (one body's colliders)
+  uint32_t user = 0;   // caller's data, handed back in events and hits
+};
+
+struct BodyId {
+  uint32_t index = 0;
+  uint32_t generation = 0;  // 0: no body
+  explicit operator bool() const { return generation != 0; }
+  friend bool operator==(const BodyId&, const BodyId&) = default;
+};
+
+enum class EventKind : uint8_t { TriggerExit, TriggerEnter, CollisionEnter };
+
+struct ContactEvent {
+  EventKind kind = EventKind::TriggerEnter;
+  BodyId a, b;  // a has the lower order key
+  uint32_t userA = 0, userB = 0;
+  glm::vec3 point{0.0f};   // deepest contact (world)
+  glm::vec3 normal{0.0f};  // points from b toward a
+};
+
+struct Hit {
+  BodyId body;
+  uint32_t user = 0;
+  float distance = 0.0f;  // along the ray or sweep [Units: world units]
+  glm::vec3 point{0.0f};
+  glm::vec3 normal{0.0f};  // surface normal of the body hit
+};
+
+struct QueryFilter {
+  uint32_t layerMask = ~0u;  // layers that can be hit
+  bool hitTriggers = true;
+  uint32_t ignoreOwner = 0;                   // bodies of this non-zero owner are skipped
+  std::function<bool(uint32_t user)> ignore;  // optional: true skips the body
+};
+
+struct Penetration {
+  BodyId body;
+  uint32_t user = 0;
+  glm::vec3 normal{0.0f};  // direction that pushes the query shape out
+  float depth = 0.0f;      // [Units: world units] > 0
+};
+
+class CollisionWorld {
+ public:
+  CollisionWorld();
+  ~CollisionWorld();
+  CollisionWorld(const CollisionWorld&) = delete;
+  CollisionWorld& operator=(const CollisionWorld&) = delete;
+
+  LayerMatrix& layers();
+  const LayerMatrix& layers() const;
+
+  // A shape that cannot be built (zero size, empty mesh) gives no body.
+  BodyId Add(const BodyDesc& desc);
+  void Remove(BodyId id);  // its overlaps end silently
+  bool IsValid(BodyId id) const;
+  const BodyDesc* Find(BodyId id) const;
+  std::size_t bodyCount() const;
+
+  // Changes that keep the body's pairs. Trigger, motion and owner are fixed: remove and re-add.
+  void SetPose(BodyId id, glm::vec3 position, glm::quat rotation);
+  bool SetShape(BodyId id, const ShapeDesc& shape);  // false (body unchanged) when unbuildable
+  void SetLayer(BodyId id, int layer);
+
+  // Updates the broadphase for what moved, tests the pairs and appends the changes to `out`.
+  void Step(std::vector<ContactEvent>& out);
+  std::size_t trackedPairCount() const;  // pairs overlapping after the last step
+
+  // Nearest hit along the ray within maxDistance (direction need not be unit length).
+  std::optional<Hit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                             const QueryFilter& filter) const;
+  // Every body on the ray, once each at its nearest hit, nearest first.
+  std::vector<Hit> RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                              const QueryFilter& filter) const;
+  // First hit of an upright (Y axis) capsule swept from `from` to `to` (centres). A body the
+  // capsule already touches counts only when the motion goes into it.
+  std::optional<Hit> SweepCapsule(float radius, float height, glm::vec3 from, glm::vec3 to,
+                                  const QueryFilter& filter) const;
+  // Bodies that an upright capsule at `centre` penetrates, with the push out of each.
+  std::vector<Penetration> OverlapCapsule(float radius, float height, glm::vec3 centre,
+                                          const QueryFilter& filter) const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::physics

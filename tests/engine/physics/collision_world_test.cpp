@@ -1,0 +1,273 @@
+#include "engine/physics/collision_world.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace engine::physics {
+namespace {
+
+BodyDesc Box(glm::vec3 pos, glm::vec3 half, uint64_t order, bool trigger = false,
+             Motion motion = Motion::Static) {
+  BodyDesc d;
+  d.shape.kind = ShapeKind::Box;
+  d.shape.halfExtents = half;
+  d.position = pos;
+  d.trigger = trigger;
+  d.motion = motion;
+  d.order = order;
+  d.user = static_cast<uint32_t>(order);
+  return d;
+}
+
+std::string Describe(const std::vector<ContactEvent>& events) {
+  std::string s;
+  for (const ContactEvent& e : events) {
+    if (!s.empty()) s += " ";
+    s += e.kind == EventKind::TriggerEnter  ? "enter"
+         : e.kind == EventKind::TriggerExit ? "exit"
+                                            : "contact";
+    s += ":" + std::to_string(e.userA) + "-" + std::to_string(e.userB);
+  }
+  return s;
+}
+
+// A trigger volume at the origin and a kinematic box that each case moves about.
+struct TriggerScene {
+  CollisionWorld world;
+  BodyId volume, mover;
+  TriggerScene() {
+    volume = world.Add(Box({0, 0, 0}, {1, 1, 1}, 1, true));
+    mover = world.Add(Box({5, 0, 0}, {0.25f, 0.25f, 0.25f}, 2, false, Motion::Kinematic));
+  }
+  std::string Step() {
+    std::vector<ContactEvent> events;
+    world.Step(events);
+    return Describe(events);
+  }
+};
+
+enum class Op { MoveIn, Stay, MoveOut, Remove, ReAddInside, IgnoreLayers, AllowLayers };
+
+struct TriggerCase {
+  const char* name;
+  std::vector<std::pair<Op, const char*>> steps;  // action, then the events of the next step
+};
+
+void Apply(TriggerScene& s, Op op) {
+  switch (op) {
+    case Op::MoveIn:
+      s.world.SetPose(s.mover, {0.5f, 0, 0}, {1, 0, 0, 0});
+      break;
+    case Op::Stay:
+      break;
+    case Op::MoveOut:
+      s.world.SetPose(s.mover, {5, 0, 0}, {1, 0, 0, 0});
+      break;
+    case Op::Remove:
+      s.world.Remove(s.mover);
+      break;
+    case Op::ReAddInside:
+      s.mover = s.world.Add(Box({0.5f, 0, 0}, {0.25f, 0.25f, 0.25f}, 2, false, Motion::Kinematic));
+      break;
+    case Op::IgnoreLayers:
+      s.world.layers().SetIgnore(0, 0, true);
+      break;
+    case Op::AllowLayers:
+      s.world.layers().SetIgnore(0, 0, false);
+      break;
+  }
+}
+
+class TriggerEvents : public ::testing::TestWithParam<TriggerCase> {};
+
+TEST_P(TriggerEvents, FollowTheOverlapsFromStepToStep) {
+  TriggerScene scene;
+  EXPECT_EQ(scene.Step(), "");
+  int i = 0;
+  for (const auto& [op, expected] : GetParam().steps) {
+    Apply(scene, op);
+    EXPECT_EQ(scene.Step(), expected) << "after action " << i;
+    ++i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TriggerEvents,
+    ::testing::Values(
+        TriggerCase{"MoveIn", {{Op::MoveIn, "enter:1-2"}}},
+        TriggerCase{"Stay", {{Op::MoveIn, "enter:1-2"}, {Op::Stay, ""}, {Op::Stay, ""}}},
+        TriggerCase{"MoveOut", {{Op::MoveIn, "enter:1-2"}, {Op::MoveOut, "exit:1-2"}}},
+        TriggerCase{"RemovedInsideEndsSilently",
+                    {{Op::MoveIn, "enter:1-2"}, {Op::Remove, ""}, {Op::Stay, ""}}},
+        TriggerCase{"AddedInsideEntersOnNextStep",
+                    {{Op::MoveIn, "enter:1-2"}, {Op::Remove, ""}, {Op::ReAddInside, "enter:1-2"}}},
+        TriggerCase{"IgnoredLayersNeverMeet",
+                    {{Op::IgnoreLayers, ""}, {Op::MoveIn, ""}, {Op::MoveOut, ""}}},
+        TriggerCase{
+            "IgnoringLayersWhileInsideEndsSilently",
+            {{Op::MoveIn, "enter:1-2"}, {Op::IgnoreLayers, ""}, {Op::AllowLayers, "enter:1-2"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CollisionWorld, TwoStaticSolidsNeverMeetButStaticTriggersDo) {
+  CollisionWorld world;
+  world.Add(Box({0, 0, 0}, {1, 1, 1}, 1));
+  world.Add(Box({0.5f, 0, 0}, {1, 1, 1}, 2));
+  world.Add(Box({0, 0.5f, 0}, {1, 1, 1}, 3, true));
+  std::vector<ContactEvent> events;
+  world.Step(events);
+  EXPECT_EQ(Describe(events), "enter:1-3 enter:2-3");
+}
+
+TEST(CollisionWorld, BodiesOfOneOwnerNeverMeet) {
+  CollisionWorld world;
+  BodyDesc a = Box({0, 0, 0}, {1, 1, 1}, 1, true);
+  BodyDesc b = Box({0, 0, 0}, {1, 1, 1}, 2, false, Motion::Kinematic);
+  a.owner = b.owner = 7;
+  world.Add(a);
+  world.Add(b);
+  std::vector<ContactEvent> events;
+  world.Step(events);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST(CollisionWorld, ContactOfAKinematicBodyWithASolidIsReportedOnce) {
+  CollisionWorld world;
+  world.Add(Box({0, 0, 0}, {1, 1, 1}, 1));
+  BodyId k = world.Add(Box({3, 0, 0}, {0.5f, 0.5f, 0.5f}, 2, false, Motion::Kinematic));
+  std::vector<ContactEvent> events;
+  world.Step(events);
+  world.SetPose(k, {1.4f, 0, 0}, {1, 0, 0, 0});
+  world.Step(events);
+  world.SetPose(k, {1.3f, 0, 0}, {1, 0, 0, 0});
+  world.Step(events);
+  ASSERT_EQ(Describe(events), "contact:1-2");
+  EXPECT_LT(events[0].normal.x, -0.9f) << "the normal points from the second body toward the first";
+}
+
+TEST(CollisionWorld, EventsComeExitsFirstThenInCreationOrder) {
+  CollisionWorld world;
+  world.Add(Box({0, 0, 0}, {1, 1, 1}, 10, true));
+  world.Add(Box({10, 0, 0}, {1, 1, 1}, 5, true));
+  BodyId m = world.Add(Box({0, 0, 0}, {0.2f, 0.2f, 0.2f}, 20, false, Motion::Kinematic));
+  BodyId n = world.Add(Box({20, 0, 0}, {0.2f, 0.2f, 0.2f}, 1, false, Motion::Kinematic));
+  std::vector<ContactEvent> events;
+  world.Step(events);
+  EXPECT_EQ(Describe(events), "enter:10-20");
+  events.clear();
+  world.SetPose(m, {10, 0, 0}, {1, 0, 0, 0});
+  world.SetPose(n, {0, 0, 0}, {1, 0, 0, 0});
+  world.Step(events);
+  EXPECT_EQ(Describe(events), "exit:10-20 enter:1-10 enter:5-20");
+}
+
+TEST(CollisionWorld, RotatedBoxesOverlapByShapeNotByBounds) {
+  CollisionWorld world;
+  world.Add(Box({0, 0, 0}, {1, 1, 1}, 1, true));
+  // A thin bar rotated 45 degrees: its bounds reach the volume, its shape does not.
+  BodyDesc bar = Box({2.2f, 2.2f, 0}, {1.2f, 0.05f, 0.05f}, 2, false, Motion::Kinematic);
+  bar.rotation = glm::angleAxis(glm::radians(-45.0f), glm::vec3(0, 0, 1));
+  world.Add(bar);
+  std::vector<ContactEvent> events;
+  world.Step(events);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST(CollisionWorld, UnbuildableShapesGiveNoBody) {
+  CollisionWorld world;
+  EXPECT_FALSE(world.Add(Box({0, 0, 0}, {0, 1, 1}, 1)));
+  EXPECT_FALSE(world.Add(Box({0, 0, 0}, {1, -0.0f, 1}, 2)));
+  BodyDesc mesh;
+  mesh.shape.kind = ShapeKind::TriangleMesh;
+  EXPECT_FALSE(world.Add(mesh));
+  mesh.shape.mesh = std::make_shared<MeshData>();
+  EXPECT_FALSE(world.Add(mesh));
+  auto bad = std::make_shared<MeshData>();
+  bad->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+  bad->indices = {0, 1, 5};
+  mesh.shape.mesh = bad;
+  EXPECT_FALSE(world.Add(mesh));
+  EXPECT_EQ(world.bodyCount(), 0u);
+}
+
+// Rays: a trigger in front of a solid wall, on layers 0 and 3.
+struct RayCase {
+  const char* name;
+  uint32_t mask;
+  bool hitTriggers;
+  float maxDistance;
+  int expectedUser;  // 0: no hit
+  float expectedDistance;
+};
+
+class RayFirstHit : public ::testing::TestWithParam<RayCase> {};
+
+TEST_P(RayFirstHit, HonoursTriggersMasksAndLength) {
+  CollisionWorld world;
+  BodyDesc trigger = Box({0, 0, 3}, {1, 1, 0.5f}, 1, true);
+  BodyDesc wall = Box({0, 0, 6}, {2, 2, 0.05f}, 2);
+  wall.layer = 3;
+  world.Add(trigger);
+  world.Add(wall);
+  const RayCase& c = GetParam();
+  QueryFilter f;
+  f.layerMask = c.mask;
+  f.hitTriggers = c.hitTriggers;
+  auto hit = world.Raycast({0, 0, 0}, {0, 0, 2}, c.maxDistance, f);
+  if (c.expectedUser == 0) {
+    EXPECT_FALSE(hit.has_value());
+    return;
+  }
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->user, static_cast<uint32_t>(c.expectedUser));
+  EXPECT_NEAR(hit->distance, c.expectedDistance, 1e-3f);
+  EXPECT_NEAR(hit->point.z, c.expectedDistance, 1e-3f);
+  EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RayFirstHit,
+                         ::testing::Values(RayCase{"TriggerFirst", ~0u, true, 100, 1, 2.5f},
+                                           RayCase{"TriggersSkipped", ~0u, false, 100, 2, 5.95f},
+                                           RayCase{"WallLayerMasked", 1u, false, 100, 0, 0},
+                                           RayCase{"OnlyWallLayer", 1u << 3, true, 100, 2, 5.95f},
+                                           RayCase{"TooShort", ~0u, false, 5.9f, 0, 0},
+                                           RayCase{"Unlimited", ~0u, false,
+                                                   std::numeric_limits<float>::infinity(), 2,
+                                                   5.95f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CollisionWorld, RaycastAllGivesEachBodyOnceNearestFirst) {
+  CollisionWorld world;
+  auto cube = FindPrimitiveMesh("cube");
+  BodyDesc mesh;
+  mesh.shape.kind = ShapeKind::TriangleMesh;
+  mesh.shape.mesh = cube;
+  mesh.shape.meshScale = {2, 2, 2};
+  mesh.position = {0, 0, 8};
+  mesh.order = mesh.user = 3;
+  world.Add(mesh);
+  world.Add(Box({0, 0, 3}, {1, 1, 0.5f}, 1, true));
+  auto hits = world.RaycastAll({0, 0, 0}, {0, 0, 1}, 100, QueryFilter{});
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].user, 1u);
+  EXPECT_EQ(hits[1].user, 3u);
+  EXPECT_NEAR(hits[1].distance, 7.0f, 1e-3f);
+}
+
+TEST(CollisionWorld, CapsuleSweepStopsAtAThinWall) {
+  CollisionWorld world;
+  world.Add(Box({0, 1, 5}, {2, 2, 0.05f}, 1));
+  QueryFilter f;
+  auto hit = world.SweepCapsule(0.5f, 2.0f, {0, 1, 0}, {0, 1, 100}, f);
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_NEAR(hit->distance, 4.45f, 2e-3f);
+  EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+  auto pens = world.OverlapCapsule(0.5f, 2.0f, {0, 1, 4.7f}, f);
+  ASSERT_EQ(pens.size(), 1u);
+  EXPECT_NEAR(pens[0].depth, 0.25f, 2e-3f);
+  EXPECT_NEAR(pens[0].normal.z, -1.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace engine::physics
