@@ -25,6 +25,9 @@ asan-test: deps
 check-content: build
 	@build/$(PRESET)/burglar check-content
 
+bench: build
+	@for b in build/$(PRESET)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
