@@ -8,7 +8,9 @@
 #include "game/core/settings_button.h"
 #include "game/props/color_animate.h"
 #include "game/props/demo_size_changer.h"
+#include "game/props/door_logic.h"
 #include "game/props/hide_on_start.h"
+#include "game/props/set_physics_layers_matrix.h"
 #include "game/props/ui_in_model.h"
 #include "game/services/dont_destroy_on_load.h"
 #include "game/services/game_input.h"
@@ -39,7 +41,9 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   types.Add<game::audio::AudioPlay>("AudioPlay");
   types.Add<game::props::ColorAnimate>("ColorAnimate");
   types.Add<game::props::DemoSizeChanger>("DemoSizeChanger");
+  types.Add<game::props::DoorLogic>("DoorLogic");
   types.Add<game::props::HideOnStart>("HideOnStart");
+  types.Add<game::props::SetPhysicsLayersMatrix>("SetPhysicsLayersMatrix");
   types.Add<game::props::UIinModel>("UIinModel");
   // Publisher services layer.
   types.Add<Quillmoor::Scripts::MyAnalytics::MyAnalytics>("MyAnalytics");
