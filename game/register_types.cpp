@@ -6,6 +6,10 @@
 #include "game/core/game_logic.h"
 #include "game/core/level_loader.h"
 #include "game/core/settings_button.h"
+#include "game/player/add_transparent.h"
+#include "game/player/camera_controller.h"
+#include "game/player/camera_fallow.h"
+#include "game/player/character_controll.h"
 #include "game/props/color_animate.h"
 #include "game/props/demo_size_changer.h"
 #include "game/props/door_logic.h"
@@ -37,6 +41,11 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   types.Add<game::core::GameLogic>("GameLogic");
   types.Add<game::core::SettingsButton>("SettingsButton");
   types.Add<game::core::ButtonsAction>("ButtonsAction");
+  // Player and camera.
+  types.Add<game::player::CharacterControll>("CharacterControll");
+  types.Add<game::player::CameraFallow>("CameraFallow");
+  types.Add<game::player::CameraController>("CameraController");
+  types.Add<game::player::AddTransparent>("AddTransparent");
   // Sound and props.
   types.Add<game::audio::AudioPlay>("AudioPlay");
   types.Add<game::props::ColorAnimate>("ColorAnimate");
