@@ -9,6 +9,7 @@
 // Playing a clip starts it from its beginning, also when it is already playing. Poses and events
 // are applied in the frame's animation phase. A clip that does not loop stops after its last
 // pose has been applied.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,13 +55,17 @@ class ClipAnimation : public Component {
  private:
   int Find(std::string_view clipName) const;
   void Apply(const AnimationClip& clip, float t);
-  void FireEvents(const AnimationClip& clip, float from, float to, bool includeFrom);
+  // False when an event stopped, restarted or destroyed this animation.
+  bool FireEvents(const AnimationClip& clip, float from, float to, bool includeFrom);
+  void PlayDefaultOp() { Play(); }
+  void PlayClipOp(std::string clipName) { Play(clipName); }
 
   std::vector<AnimationClip> clips_;
   std::string defaultClip_;
   int playing_ = -1;
   float time_ = 0.0f;
-  bool fresh_ = false;  // started this frame: events at the start time fire too
+  bool fresh_ = false;       // started since the last update: events at time 0 fire too
+  uint64_t generation_ = 0;  // moves on with every Play and Stop
 };
 
 }  // namespace engine

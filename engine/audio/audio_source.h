@@ -18,15 +18,15 @@ class AudioSource : public Component {
   const AudioClipRef& clip() const { return clip_; }
   void SetClip(AudioClipRef clip);  // stops a playing clip
 
-  float volume() const { return volume_; }
+  float volume() const;     // 0..1
   void SetVolume(float v);  // kept within 0..1
-  float pitch() const { return pitch_; }
-  void SetPitch(float p);  // [Limit: 0..3]
+  float pitch() const;      // 0..3
+  void SetPitch(float p);   // [Limit: 0..3]
   bool loop() const { return loop_; }
   void SetLoop(bool on);
   bool mute() const { return mute_; }
   void SetMute(bool on);
-  int priority() const { return priority_; }
+  int priority() const;     // 0..256
   void SetPriority(int p);  // [Limit: 0..256]
 
   bool playOnAwake = true;  // play whenever the source becomes enabled
