@@ -51,7 +51,8 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
-  uint32_t slot_ = 0;  // the physics world's record of this collider; 0 while outside it
+  uint32_t slot_ = 0;   // the physics world's record of this collider; 0 while outside it
+  uint64_t order_ = 0;  // creation order in the physics world, the sort key of its events
 };
 
 class BoxCollider : public Collider {

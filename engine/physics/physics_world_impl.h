@@ -1,0 +1,65 @@
+#pragma once
+// PhysicsWorld's private state: one record per collider in the world, mapped onto bodies of the
+// collision world. Internal to engine/physics.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/collision_world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/world_shape.h"
+
+namespace engine {
+
+class CharacterMover;
+
+struct PhysicsWorld::Impl {
+  explicit Impl(Engine& e) : engine(e) {}
+
+  struct Record {
+    Collider* collider = nullptr;  // valid while registered: colliders leave in OnDisable
+    Ref<Collider> ref;
+    physics::BodyId body;
+    // What the body was last built from.
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+    physics::ShapeDesc shape;
+    bool trigger = false;
+    int layer = 0;
+    physics::Motion motion = physics::Motion::Static;
+    uint32_t owner = 0;
+    uint64_t ownersSeen = ~0ull;  // ownersVersion when the owner was last worked out
+    std::string reported;         // the last shape fault reported, so it is told once
+    bool live = false;
+  };
+
+  void Register(Collider& c);
+  void Unregister(Collider& c);
+  // Brings every record up to date with its collider; cheap for colliders that did not change.
+  void SyncAll();
+  void Sync(uint32_t index);
+  void RemoveBody(Record& r);
+  Record* RecordOf(const Collider& c);
+  void Step();
+  void Dispatch(const physics::ContactEvent& e);
+  // Moves the mover's object; its new collision flags and velocity go to `flags`, `velocity`.
+  void MoveCharacter(CharacterMover& mover, glm::vec3 delta, uint8_t& flags, glm::vec3& velocity);
+  physics::QueryFilter RayFilter(uint32_t layerMask, QueryTriggers triggers,
+                                 bool globalHitsTriggers) const;
+  RaycastHit ToHit(const physics::Hit& h) const;
+  std::string Describe(const Collider& c) const;  // "BoxCollider on 'A/B'"
+
+  Engine& engine;
+  physics::CollisionWorld world;
+  std::vector<Record> records;  // index = Collider::slot_ - 1
+  std::vector<uint32_t> freeRecords;
+  uint64_t nextOrder = 1;
+  uint64_t ownersVersion = 0;  // moves on when a Rigidbody or CharacterMover comes or goes
+  MeshLookup meshLookup;
+  std::vector<physics::ContactEvent> events;
+  bool dispatching = false;
+};
+
+}  // namespace engine
