@@ -16,6 +16,9 @@
 #include "game/props/hide_on_start.h"
 #include "game/props/set_physics_layers_matrix.h"
 #include "game/props/ui_in_model.h"
+#include "game/residents/npc_controller.h"
+#include "game/residents/npc_dog.h"
+#include "game/residents/state_detection.h"
 #include "game/services/dont_destroy_on_load.h"
 #include "game/services/game_input.h"
 #include "game/services/level_length_timer.h"
@@ -33,6 +36,9 @@
 #include "game/services/my_quality_settings.h"
 #include "game/services/my_super_sonic.h"
 #include "game/services/my_tenjin.h"
+#include "game/theft/hidden_object_add.h"
+#include "game/theft/object_logic.h"
+#include "game/theft/target_object.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
   // Launch.
@@ -46,6 +52,14 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   types.Add<game::player::CameraFallow>("CameraFallow");
   types.Add<game::player::CameraController>("CameraController");
   types.Add<game::player::AddTransparent>("AddTransparent");
+  // Theft.
+  types.Add<game::theft::HiddenObjectAdd>("HiddenObjectAdd");
+  types.Add<game::theft::ObjectLogic>("ObjectLogic");
+  types.Add<game::theft::TargetObject>("TargetObject");
+  // Residents.
+  types.Add<game::residents::NpcController>("NpcController");
+  types.Add<game::residents::StateDetection>("StateDetection");
+  types.Add<game::residents::NpcDog>("NpcDog");
   // Sound and props.
   types.Add<game::audio::AudioPlay>("AudioPlay");
   types.Add<game::props::ColorAnimate>("ColorAnimate");
