@@ -10,6 +10,8 @@
 #include "game/player/camera_controller.h"
 #include "game/player/camera_fallow.h"
 #include "game/player/character_controll.h"
+#include "game/player/player_controller.h"
+#include "game/player/transparent_walls.h"
 #include "game/props/color_animate.h"
 #include "game/props/demo_size_changer.h"
 #include "game/props/door_logic.h"
@@ -48,9 +50,11 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   types.Add<game::core::SettingsButton>("SettingsButton");
   types.Add<game::core::ButtonsAction>("ButtonsAction");
   // Player and camera.
+  types.Add<game::player::PlayerController>("PlayerController");
   types.Add<game::player::CharacterControll>("CharacterControll");
   types.Add<game::player::CameraFallow>("CameraFallow");
   types.Add<game::player::CameraController>("CameraController");
+  types.Add<game::player::TransparentWalls>("TransparentWalls");
   types.Add<game::player::AddTransparent>("AddTransparent");
   // Theft.
   types.Add<game::theft::HiddenObjectAdd>("HiddenObjectAdd");
