@@ -1,0 +1,115 @@
+#include "engine/render/material.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/render/renderer.h"
+#include "tests/support/media_world.h"
+
+namespace {
+
+using engine::Material;
+
+// The two blend set-ups a wall switches between when it fades out of the way.
+void Fade(Material& m) {
+  m.SetOverrideTag("RenderType", "Transparent");
+  m.SetInt("_SrcBlend", 5);
+  m.SetInt("_DstBlend", 10);
+  m.SetInt("_ZWrite", 0);
+  m.DisableKeyword("_ALPHATEST_ON");
+  m.EnableKeyword("_ALPHABLEND_ON");
+  m.DisableKeyword("_ALPHAPREMULTIPLY_ON");
+  m.SetRenderQueue(3000);
+}
+void Opaque(Material& m) {
+  m.SetOverrideTag("RenderType", "");
+  m.SetInt("_SrcBlend", 1);
+  m.SetInt("_DstBlend", 0);
+  m.SetInt("_ZWrite", 1);
+  m.DisableKeyword("_ALPHATEST_ON");
+  m.DisableKeyword("_ALPHABLEND_ON");
+  m.DisableKeyword("_ALPHAPREMULTIPLY_ON");
+  m.SetRenderQueue(-1);
+}
+
+TEST(Material, FadeThenOpaqueLeavesTheOpaqueStateWhateverCameBefore) {
+  struct Case {
+    const char* before;
+    std::function<void(Material&)> setup;
+  } const cases[] = {
+      {"fresh", [](Material&) {}},
+      {"cutout",
+       [](Material& m) {
+         m.SetOverrideTag("RenderType", "TransparentCutout");
+         m.EnableKeyword("_ALPHATEST_ON");
+         m.SetRenderQueue(2450);
+       }},
+      {"premultiplied",
+       [](Material& m) {
+         m.EnableKeyword("_ALPHAPREMULTIPLY_ON");
+         m.SetInt("_SrcBlend", 1);
+         m.SetInt("_DstBlend", 10);
+         m.SetRenderQueue(3100);
+       }},
+      {"faded twice",
+       [](Material& m) {
+         Fade(m);
+         Fade(m);
+       }},
+  };
+  for (const Case& c : cases) {
+    Material m;
+    m.color = {1, 1, 1, 0.4f};
+    c.setup(m);
+    Fade(m);
+    EXPECT_EQ(m.GetTag("RenderType"), "Transparent") << c.before;
+    EXPECT_TRUE(m.IsKeywordEnabled("_ALPHABLEND_ON")) << c.before;
+    EXPECT_TRUE(m.isTransparent()) << c.before;
+    EXPECT_EQ(m.renderQueue(), 3000) << c.before;
+    Opaque(m);
+    EXPECT_EQ(m.GetTag("RenderType", "unset"), "") << c.before << ": set to empty, not removed";
+    EXPECT_EQ(m.GetInt("_SrcBlend"), 1) << c.before;
+    EXPECT_EQ(m.GetInt("_DstBlend"), 0) << c.before;
+    EXPECT_EQ(m.GetInt("_ZWrite"), 1) << c.before;
+    EXPECT_FALSE(m.IsKeywordEnabled("_ALPHATEST_ON")) << c.before;
+    EXPECT_FALSE(m.IsKeywordEnabled("_ALPHABLEND_ON")) << c.before;
+    EXPECT_FALSE(m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON")) << c.before;
+    EXPECT_TRUE(m.keywords().empty()) << c.before;
+    EXPECT_EQ(m.renderQueue(), -1) << c.before;
+    EXPECT_EQ(m.effectiveRenderQueue(), Material::kGeometryQueue) << c.before;
+    EXPECT_FALSE(m.isTransparent()) << c.before;
+    EXPECT_EQ(m.color.a, 0.4f) << c.before << ": colour is the caller's business";
+  }
+}
+
+TEST(Material, UnsetValuesReadAsDefaults) {
+  Material m;
+  EXPECT_EQ(m.GetTag("RenderType"), "");
+  EXPECT_EQ(m.GetTag("RenderType", "Opaque"), "Opaque");
+  EXPECT_EQ(m.GetInt("_ZWrite"), 0);
+  EXPECT_FALSE(m.HasProperty("_ZWrite"));
+  m.SetFloat("_Glossiness", 0.5f);
+  EXPECT_EQ(m.GetFloat("_Glossiness"), 0.5f);
+  m.SetRenderQueue(-7);
+  EXPECT_EQ(m.renderQueue(), -1);
+}
+
+TEST(Renderer, EachRendererChangesOnlyItsOwnMaterial) {
+  test::MediaWorld w;
+  auto* a = w.Make("WallA").AddComponent<engine::MeshRenderer>();
+  Material shared;
+  shared.color = {0.5f, 0.5f, 0.5f, 1.0f};
+  a->SetMaterial(shared);
+  engine::SceneObject& b = w.engine->Clone(a->object());
+  auto* rb = b.GetComponent<engine::MeshRenderer>();
+  ASSERT_NE(rb, nullptr);
+  Fade(a->material());
+  a->material().color.a = 0.4f;
+  EXPECT_EQ(rb->material().color.a, 1.0f);
+  EXPECT_EQ(rb->material().renderQueue(), -1);
+  EXPECT_EQ(rb->mesh(), "cube");
+}
+
+}  // namespace
