@@ -6,6 +6,7 @@
 
 #include "game/core/level_loader.h"
 #include "game/core/stored_keys.h"
+#include "game/services/dont_destroy_on_load.h"
 #include "tests/game/services/services_world.h"
 
 namespace {
@@ -54,6 +55,24 @@ INSTANTIATE_TEST_SUITE_P(
                     LaunchCase{"LevelSix", 6, 6, false}, LaunchCase{"LevelNine", 9, 1, true},
                     LaunchCase{"NegativeLevel", -2, 1, true}),
     [](const testing::TestParamInfo<LaunchCase>& info) { return info.param.label; });
+
+TEST(LaunchScene, FacadeReportsAfterItsLaunchObjectIsUnloaded) {
+  test::ServicesWorld w;
+  w.Start(std::vector<std::string>(7, "empty_scene.json"), BURGLAR_TEST_DATA_DIR "/launch");
+  auto& analytics = w.Add<MyAnalytics>("Analytics");
+  auto& kept = w.world->CreateObject("Services");
+  kept.AddComponent<Quillmoor::Scripts::Utils::DontDestroyOnLoad>();
+  w.Add<LevelLoader>("LevelLoader");
+  const engine::Ref<MyAnalytics> launchFacade(&analytics);
+  w.Run(2.0 / 60.0);
+  ASSERT_EQ(w.world->activeSceneIndex(), 1);
+  EXPECT_FALSE(launchFacade);  // the launch scene's objects are gone
+  EXPECT_NE(w.world->FindObject("Services"), nullptr);
+
+  MyAnalytics::LevelStart(1, 1, "easy");  // the facade still reaches the engine's services
+  ASSERT_EQ(w.analytics.Events("metrics").size(), 1u);
+  EXPECT_EQ(w.analytics.Events("metrics")[0].event, "level_start");
+}
 
 TEST(StoredKeys, FixedKeysAreReservedForLargeLootNames) {
   for (const char* key :
