@@ -181,10 +181,7 @@ struct Binding {
 template <>
 struct FieldCodec<Binding> {
   static void Read(const FieldSource& s, Binding& v, LoadContext& ctx);
-  static void Remap(Binding& v, const CloneMap& map) {
-    map.Remap(v.target);
-    if (auto* obj = std::get_if<Ref<SceneObject>>(&v.argument)) map.Remap(*obj);
-  }
+  static void Remap(Binding& v, const CloneMap& map);  // target and object argument
 };
 
 enum class ArgumentKind : uint8_t { None, Bool, Int, Float, String, Object };

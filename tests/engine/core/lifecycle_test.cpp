@@ -90,6 +90,10 @@ struct LifecycleCase {
   HookLog expected;
 };
 
+void PrintTo(const LifecycleCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const HookLog kFirstFrame = {"a:Start", "a:PhysicsStep", "a:Frame", "a:AfterFrame"};
 
 HookLog Concat(std::initializer_list<HookLog> parts) {

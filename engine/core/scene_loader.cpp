@@ -1,0 +1,535 @@
+#include "engine/core/scene_loader.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/content_path.h"
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int kMaxJsonDepth = 256;   // brackets, checked before parsing
+constexpr int kMaxObjectDepth = 64;  // objects inside objects, prefab instances included
+constexpr std::size_t kMaxObjects = 200000;
+
+struct Where {
+  std::string file;
+  std::string objectPath;
+  std::string field;
+};
+
+// "line L, column C" of byte offset `pos` (0-based) in `text`.
+std::string LineColumn(std::string_view text, std::size_t pos) {
+  pos = std::min(pos, text.size());
+  std::size_t line = 1, lineStart = 0;
+  for (std::size_t i = 0; i < pos; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  return "line " + std::to_string(line) + ", column " + std::to_string(pos - lineStart + 1);
+}
+
+// Offset of the first bracket nested deeper than the limit, or npos.
+std::size_t FindTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
+
+class Loader final : public LoadContext {
+ public:
+  Loader(Engine& engine, ObjectTree& out)
+      : engine_(engine),
+        types_(engine.types()),
+        out_(out),
+        contentDir_(engine.config().contentDir) {}
+
+  LoadResult Run(std::string_view text, const std::string& label) {
+    try {
+      file_ = label;
+      scopes_.push_back(Scope{});
+      std::shared_ptr<Json> doc = Parse(text, label);
+      if (!failed_) ReadTopLevel(*doc);
+      if (!failed_) RunFixups();
+    } catch (const std::exception& e) {
+      Fail(Here(), std::string("could not be read: ") + e.what());
+    }
+    if (failed_) {
+      out_.roots.clear();
+      out_.objects.clear();
+      return LoadResult::Fail(error_);
+    }
+    return LoadResult::Ok();
+  }
+
+  // LoadContext
+  void Error(std::string message) override { Fail(Here(), std::move(message)); }
+  void ResolveObject(std::string path,
+                     std::function<std::string(SceneObject& target)> assign) override {
+    fixups_.push_back(
+        Fixup{scope_, std::move(path), std::move(assign), Here(), fieldKey_, serial_});
+  }
+  Engine& engine() override { return engine_; }
+
+ private:
+  // Where object paths are resolved: the top level of the file, or inside one prefab instance
+  // whose root is named `rootName` in the prefab file.
+  struct Scope {
+    bool instance = false;
+    SceneObject* root = nullptr;  // set when the instance's root object is made
+    std::string rootName;
+  };
+  struct Fixup {
+    int scope;
+    std::string path;
+    std::function<std::string(SceneObject&)> assign;
+    Where where;
+    std::pair<const void*, const void*> fieldKey;
+    uint64_t serial;
+  };
+
+  Where Here() const { return Where{file_, objectPath_, field_}; }
+
+  void Fail(Where where, std::string message) {
+    if (failed_) return;
+    failed_ = true;
+    error_ = LoadError{std::move(where.file), std::move(where.objectPath), std::move(where.field),
+                       std::move(message)};
+  }
+  void FailAt(const std::string& field, std::string message) {
+    Where w = Here();
+    w.field = field;
+    Fail(std::move(w), std::move(message));
+  }
+
+  std::shared_ptr<Json> Parse(std::string_view text, const std::string& label) {
+    auto doc = std::make_shared<Json>();
+    if (const std::size_t deep = FindTooDeep(text); deep != std::string_view::npos) {
+      Fail(Where{label, "", ""}, LineColumn(text, deep) + ": nested deeper than " +
+                                     std::to_string(kMaxJsonDepth) + " levels");
+      return doc;
+    }
+    try {
+      *doc = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+      std::string what = e.what();
+      const auto col = what.find("column ");
+      const auto colon = col == std::string::npos ? std::string::npos : what.find(": ", col);
+      if (colon != std::string::npos) what = what.substr(colon + 2);
+      const std::size_t pos = e.byte > 0 ? e.byte - 1 : 0;
+      Fail(Where{label, "", ""}, LineColumn(text, pos) + ": " + what);
+    }
+    return doc;
+  }
+
+  void ReadTopLevel(const Json& doc) {
+    const Json* list = nullptr;
+    if (doc.is_array()) {
+      list = &doc;
+    } else if (doc.is_object() && doc.contains("objects")) {
+      if (doc.size() != 1) return Fail(Here(), "a scene file holds only \"objects\"");
+      list = &doc["objects"];
+      if (!list->is_array()) return FailAt("objects", "expected an array");
+    } else if (doc.is_object()) {
+      if (SceneObject* o = ReadAny(doc, nullptr, 0)) out_.roots.push_back(o);
+      return;
+    } else {
+      return Fail(Here(), "expected a list of objects or one object");
+    }
+    for (const Json& j : *list) {
+      SceneObject* o = ReadAny(j, nullptr, 0);
+      if (failed_) return;
+      out_.roots.push_back(o);
+    }
+  }
+
+  SceneObject* ReadAny(const Json& j, SceneObject* parent, int depth) {
+    objectPath_ = parent ? PathOf(*parent) : "";
+    field_.clear();
+    if (!j.is_object()) return Fail(Here(), "expected an object"), nullptr;
+    if (depth > kMaxObjectDepth)
+      return Fail(Here(), "objects nested deeper than " + std::to_string(kMaxObjectDepth)), nullptr;
+    if (out_.objects.size() >= kMaxObjects) return Fail(Here(), "too many objects"), nullptr;
+    return j.contains("prefab") ? ReadInstance(j, parent, depth) : ReadObject(j, parent, depth);
+  }
+
+  SceneObject* NewObject(const Json& j, SceneObject* parent) {
+    auto it = j.find("name");
+    if (it == j.end() || !it->is_string()) return FailAt("name", "expected a string"), nullptr;
+    std::string name = it->get<std::string>();
+    if (name.empty() || name.find('/') != std::string::npos)
+      return FailAt("name", "a name is not empty and holds no '/'"), nullptr;
+    auto owned = std::make_unique<SceneObject>(engine_, std::move(name));
+    SceneObject* o = owned.get();
+    out_.objects.push_back(std::move(owned));
+    if (parent) o->transform().SetParent(&parent->transform(), false);
+    Scope& scope = scopes_[scope_];
+    if (scope.instance && !scope.root) scope.root = o;
+    objectPath_ = PathOf(*o);
+    return o;
+  }
+
+  SceneObject* ReadObject(const Json& j, SceneObject* parent, int depth) {
+    static const char* const kKeys[] = {"name",   "tag",       "layer",      "active",
+                                        "static", "transform", "components", "children"};
+    SceneObject* o = NewObject(j, parent);
+    if (!o) return nullptr;
+    if (!OnlyKeys(j, kKeys)) return nullptr;
+    ReadAttributes(*o, j);
+    if (failed_) return nullptr;
+    if (auto it = j.find("components"); it != j.end()) {
+      if (!it->is_array()) return FailAt("components", "expected an array"), nullptr;
+      for (const Json& c : *it) {
+        ReadComponent(*o, c);
+        if (failed_) return nullptr;
+      }
+    }
+    ReadChildren(*o, j, depth);
+    return failed_ ? nullptr : o;
+  }
+
+  SceneObject* ReadInstance(const Json& j, SceneObject* parent, int depth) {
+    static const char* const kKeys[] = {"prefab", "name",      "tag",       "layer",   "active",
+                                        "static", "transform", "overrides", "children"};
+    if (!OnlyKeys(j, kKeys)) return nullptr;
+    const Json& ref = j["prefab"];
+    if (!ref.is_string()) return FailAt("prefab", "expected a prefab path string"), nullptr;
+    const std::string prefab = ref.get<std::string>();
+    const auto file = ResolveInside(contentDir_, prefab, ".json");
+    if (!file) return FailAt("prefab", "no prefab '" + prefab + "'"), nullptr;
+    const std::string prefabLabel = file->lexically_relative(contentDir_).generic_string();
+    for (const std::string& open : prefabStack_)
+      if (open == prefabLabel)
+        return FailAt("prefab", "prefab '" + prefab + "' includes itself"), nullptr;
+
+    std::shared_ptr<Json> doc = LoadPrefabJson(*file, prefabLabel);
+    if (failed_) return nullptr;
+    if (!doc->is_object() || doc->contains("objects"))
+      return Fail(Where{prefabLabel, "", ""}, "a prefab file holds one object"), nullptr;
+
+    // Build the prefab's objects in its own file and scope.
+    const Where saved = Here();
+    const int savedScope = scope_;
+    prefabStack_.push_back(prefabLabel);
+    file_ = prefabLabel;
+    const std::string rootName = doc->contains("name") && (*doc)["name"].is_string()
+                                     ? (*doc)["name"].get<std::string>()
+                                     : std::string();
+    scopes_.push_back(Scope{true, nullptr, rootName});
+    scope_ = static_cast<int>(scopes_.size()) - 1;
+    const int mine = scope_;
+    SceneObject* root = ReadAny(*doc, parent, depth);
+    if (root && !scopes_[mine].root) {  // the prefab's root is itself a prefab instance
+      scopes_[mine].root = root;
+      scopes_[mine].rootName = root->name();
+    }
+    prefabStack_.pop_back();
+    file_ = saved.file;
+    objectPath_ = saved.objectPath;
+    field_ = saved.field;
+    scope_ = savedScope;
+    if (failed_ || !root) return nullptr;
+
+    // The instance's own settings, in the including file.
+    if (auto it = j.find("name"); it != j.end()) {
+      if (!it->is_string() || it->get<std::string>().empty() ||
+          it->get<std::string>().find('/') != std::string::npos)
+        return FailAt("name", "a name is not empty and holds no '/'"), nullptr;
+      root->SetName(it->get<std::string>());
+    }
+    objectPath_ = PathOf(*root);
+    ReadAttributes(*root, j);
+    if (failed_) return nullptr;
+    if (auto it = j.find("overrides"); it != j.end()) {
+      ApplyOverrides(*root, *it, prefab);
+      if (failed_) return nullptr;
+    }
+    objectPath_ = PathOf(*root);
+    ReadChildren(*root, j, depth);
+    return failed_ ? nullptr : root;
+  }
+
+  std::shared_ptr<Json> LoadPrefabJson(const std::filesystem::path& file,
+                                       const std::string& label) {
+    if (auto it = prefabJson_.find(label); it != prefabJson_.end()) return it->second;
+    std::string text;
+    if (!ReadTextFile(file, text)) {
+      Fail(Where{label, "", ""}, "cannot read the file");
+      return std::make_shared<Json>();
+    }
+    std::shared_ptr<Json> doc = Parse(text, label);
+    if (!failed_) prefabJson_[label] = doc;
+    return doc;
+  }
+
+  void ReadChildren(SceneObject& o, const Json& j, int depth) {
+    auto it = j.find("children");
+    if (it == j.end()) return;
+    if (!it->is_array()) return FailAt("children", "expected an array");
+    for (const Json& c : *it) {
+      ReadAny(c, &o, depth + 1);
+      if (failed_) return;
+    }
+  }
+
+  template <std::size_t N>
+  bool OnlyKeys(const Json& j, const char* const (&keys)[N]) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      bool known = false;
+      for (const char* k : keys) known = known || it.key() == k;
+      if (!known) {
+        FailAt(it.key(), "unknown key");
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // tag, layer, active, static, transform: on objects, instances and overrides.
+  void ReadAttributes(SceneObject& o, const Json& j) {
+    if (auto it = j.find("tag"); it != j.end()) {
+      if (!it->is_string()) return FailAt("tag", "expected a string");
+      o.SetTag(it->get<std::string>());
+    }
+    if (auto it = j.find("layer"); it != j.end()) {
+      if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > 31)
+        return FailAt("layer", "expected an integer 0..31");
+      o.SetLayer(static_cast<int>(it->get<int64_t>()));
+    }
+    if (auto it = j.find("active"); it != j.end()) {
+      if (!it->is_boolean()) return FailAt("active", "expected true or false");
+      EngineInternals::SetActiveRaw(o, it->get<bool>());
+    }
+    if (auto it = j.find("static"); it != j.end()) {
+      if (!it->is_boolean()) return FailAt("static", "expected true or false");
+      o.SetStatic(it->get<bool>());
+    }
+    if (auto it = j.find("transform"); it != j.end()) ReadTransform(o.transform(), *it);
+  }
+
+  void ReadTransform(Transform& t, const Json& j) {
+    if (!j.is_object()) return FailAt("transform", "expected an object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      field_ = "transform." + it.key();
+      glm::vec3 v;
+      if (it.key() == "position") {
+        v = t.localPosition();
+        FieldCodec<glm::vec3>::Read(FieldSource(&*it), v, *this);
+        t.SetLocalPosition(v);
+      } else if (it.key() == "rotation") {
+        v = glm::vec3(0.0f);
+        FieldCodec<glm::vec3>::Read(FieldSource(&*it), v, *this);
+        t.SetLocalEulerAngles(v);
+      } else if (it.key() == "scale") {
+        v = t.localScale();
+        FieldCodec<glm::vec3>::Read(FieldSource(&*it), v, *this);
+        t.SetLocalScale(v);
+      } else {
+        Error("unknown key");
+      }
+      if (failed_) return;
+    }
+    field_.clear();
+  }
+
+  void ReadComponent(SceneObject& o, const Json& j) {
+    if (!j.is_object()) return FailAt("components", "expected an object with a \"type\"");
+    auto type = j.find("type");
+    if (type == j.end() || !type->is_string())
+      return FailAt("components", "a component needs a \"type\" string");
+    const std::string typeName = type->get<std::string>();
+    const TypeInfo* info = types_.Find(typeName);
+    if (!info || !info->create) return FailAt("", "unknown component type '" + typeName + "'");
+    std::unique_ptr<Component> c = info->create();
+    Component& ref = *c;
+    EngineInternals::AttachRaw(o, std::move(c));
+    ReadFields(ref, *info, j);
+  }
+
+  void ReadFields(Component& c, const TypeInfo& info, const Json& j) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "type") continue;
+      field_ = info.name + "." + key;
+      if (key == "isEnabled") {
+        if (!it->is_boolean()) return Error("expected true or false");
+        EngineInternals::SetEnabledRaw(c, it->get<bool>());
+        continue;
+      }
+      const FieldInfo* f = info.FindField(key);
+      if (!f) return Error("unknown field");
+      fieldKey_ = {&c, f};
+      serial_ = ++serialCounter_;
+      latestSerial_[fieldKey_] = serial_;
+      f->read(c, FieldSource(&*it), *this);
+      fieldKey_ = {};
+      serial_ = 0;
+      if (failed_) return;
+    }
+    field_.clear();
+  }
+
+  void ApplyOverrides(SceneObject& root, const Json& overrides, const std::string& prefab) {
+    if (!overrides.is_object()) return FailAt("overrides", "expected an object");
+    static const char* const kKeys[] = {"active", "tag",       "layer",
+                                        "static", "transform", "components"};
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+      const std::string& path = it.key();
+      SceneObject* target = &root;
+      if (!path.empty() && path != ".") {
+        Transform* t = root.transform().Find(path);
+        if (!t) {
+          objectPath_ = PathOf(root);
+          return FailAt("overrides", "'" + path + "' names no object in prefab '" + prefab + "'");
+        }
+        target = &t->object();
+      }
+      objectPath_ = PathOf(*target);
+      const Json& o = *it;
+      if (!o.is_object()) return FailAt("overrides", "expected an object");
+      if (!OnlyKeys(o, kKeys)) return;
+      ReadAttributes(*target, o);
+      if (failed_) return;
+      auto comps = o.find("components");
+      if (comps == o.end()) continue;
+      if (!comps->is_object()) return FailAt("components", "expected {\"Type\": {fields}}");
+      for (auto c = comps->begin(); c != comps->end(); ++c) {
+        const TypeInfo* info = types_.Find(c.key());
+        if (!info) return FailAt("", "unknown component type '" + c.key() + "'");
+        Component* found = nullptr;
+        for (const auto& comp : target->components())
+          if (types_.Of(*comp) == info) {
+            found = comp.get();
+            break;
+          }
+        if (!found) return FailAt(c.key(), "the object has no component '" + c.key() + "'");
+        if (!c->is_object()) return FailAt(c.key(), "expected an object of fields");
+        ReadFields(*found, *info, *c);
+        if (failed_) return;
+      }
+    }
+  }
+
+  // The path shown in messages: from the file's top level, or from the prefab root (under its
+  // own name) for objects of a prefab instance.
+  std::string PathOf(const SceneObject& o) const {
+    const Scope& s = scopes_[scope_];
+    if (!s.root) return o.path();
+    std::vector<const SceneObject*> chain;
+    for (const SceneObject* at = &o; at;
+         at = at->transform().parent() ? &at->transform().parent()->object() : nullptr) {
+      chain.push_back(at);
+      if (at == s.root) break;
+    }
+    if (chain.back() != s.root) return o.path();
+    std::string out = s.rootName;
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) out += "/" + (*it)->name();
+    return out;
+  }
+
+  SceneObject* Resolve(const Scope& scope, std::string_view path) const {
+    if (path.empty()) return nullptr;
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (slash != std::string_view::npos && rest.empty()) return nullptr;
+    if (scope.root) {
+      if (first != scope.rootName) return nullptr;
+      return rest.empty() ? scope.root : Below(*scope.root, rest);
+    }
+    for (SceneObject* top : out_.roots) {
+      if (top->name() != first) continue;
+      if (rest.empty()) return top;
+      if (SceneObject* found = Below(*top, rest)) return found;
+    }
+    return nullptr;
+  }
+
+  static SceneObject* Below(SceneObject& from, std::string_view path) {
+    Transform* t = from.transform().Find(path);
+    return t ? &t->object() : nullptr;
+  }
+
+  void RunFixups() {
+    for (std::size_t i = 0; i < fixups_.size() && !failed_; ++i) {
+      Fixup& f = fixups_[i];
+      // A field read again (an override) drops what its earlier read asked for.
+      if (f.serial != 0 && latestSerial_[f.fieldKey] != f.serial) continue;
+      SceneObject* target = Resolve(scopes_[f.scope], f.path);
+      if (!target) {
+        Fail(f.where, "no object at path '" + f.path + "'");
+        return;
+      }
+      std::string err = f.assign(*target);
+      if (!err.empty()) Fail(f.where, std::move(err));
+    }
+  }
+
+  Engine& engine_;
+  const TypeRegistry& types_;
+  ObjectTree& out_;
+  std::filesystem::path contentDir_;
+
+  bool failed_ = false;
+  LoadError error_;
+  std::string file_, objectPath_, field_;
+
+  std::vector<Scope> scopes_;
+  int scope_ = 0;
+  std::vector<std::string> prefabStack_;
+  std::unordered_map<std::string, std::shared_ptr<Json>> prefabJson_;
+
+  std::vector<Fixup> fixups_;
+  std::map<std::pair<const void*, const void*>, uint64_t> latestSerial_;
+  std::pair<const void*, const void*> fieldKey_{};
+  uint64_t serial_ = 0;
+  uint64_t serialCounter_ = 0;
+};
+
+}  // namespace
+
+bool ReadTextFile(const std::filesystem::path& file, std::string& out) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return false;
+  out = std::move(ss).str();
+  return true;
+}
+
+LoadResult LoadObjectTree(Engine& engine, std::string_view text, const std::string& label,
+                          ObjectTree& out) {
+  Loader loader(engine, out);
+  return loader.Run(text, label);
+}
+
+}  // namespace engine
