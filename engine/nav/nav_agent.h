@@ -47,16 +47,19 @@ class NavAgent : public Component {
 
  private:
   friend class NavigationWorld;
-  int crowdIndex_ = -1;  // the navigation world's agent slot; -1 while not in the crowd
+  int crowdIndex_ = -1;  // the navigation world's agent slot; -1 while not on the mesh
   bool registered_ = false;
   bool onMesh_ = false;
   bool hasPath_ = false;
+  bool arrived_ = false;  // within stopping distance: holding still at the destination
+  bool holding_ = false;  // the crowd is told to stand (stopped, arrived or no path)
   bool offMeshReported_ = false;
   float remainingDistance_ = 0.0f;
   glm::vec3 destination_{0.0f};
   glm::vec3 velocity_{0.0f};
   glm::vec3 desiredVelocity_{0.0f};
   glm::vec3 placedAt_{0.0f};  // where the last update left the object, to notice moves by code
+  glm::vec4 appliedParams_{-1.0f};  // speed, acceleration, radius, height last given to the crowd
 };
 
 }  // namespace engine

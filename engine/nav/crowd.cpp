@@ -1,0 +1,157 @@
+#include "engine/nav/crowd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+
+namespace engine::nav {
+namespace {
+
+// The largest agent radius the crowd's neighbour grid is sized for.
+constexpr float kMaxAgentRadius = 1.0f;
+
+struct FreeCrowd {
+  void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+};
+
+glm::vec3 V(const float* p) {
+  return {p[0], p[1], p[2]};
+}
+
+}  // namespace
+
+struct Crowd::Impl {
+  explicit Impl(const NavMesh& m) : mesh(m) {}
+  const NavMesh& mesh;
+  std::unique_ptr<dtCrowd, FreeCrowd> crowd;
+  int capacity = 0;
+  int count = 0;
+  dtQueryFilter filter;
+
+  void Fill(dtCrowdAgentParams& out, const AgentParams& p) const {
+    std::memset(&out, 0, sizeof(out));
+    out.radius = std::clamp(p.radius, 0.01f, kMaxAgentRadius);
+    out.height = std::max(p.height, 0.01f);
+    out.maxAcceleration = std::max(p.acceleration, 0.0f);
+    out.maxSpeed = std::max(p.maxSpeed, 0.0f);
+    out.collisionQueryRange = out.radius * 12.0f;
+    out.pathOptimizationRange = out.radius * 30.0f;
+    out.separationWeight = 1.0f;
+    out.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    out.obstacleAvoidanceType = 0;
+    out.queryFilterType = 0;
+  }
+  const dtCrowdAgent* Agent(int i) const {
+    if (i < 0 || i >= capacity) return nullptr;
+    const dtCrowdAgent* a = crowd->getAgent(i);
+    return a && a->active ? a : nullptr;
+  }
+};
+
+Crowd::Crowd(const NavMesh& mesh, int capacity) : impl_(std::make_unique<Impl>(mesh)) {
+  impl_->capacity = std::max(capacity, 1);
+  impl_->crowd.reset(dtAllocCrowd());
+  impl_->crowd->init(impl_->capacity, kMaxAgentRadius, mesh.detourMesh());
+  // Avoidance sampling of moderate quality: good enough for people in a house, cheap enough for
+  // a thousand agents.
+  dtObstacleAvoidanceParams p;
+  std::memcpy(&p, impl_->crowd->getObstacleAvoidanceParams(0), sizeof(p));
+  p.velBias = 0.5f;
+  p.adaptiveDivs = 5;
+  p.adaptiveRings = 2;
+  p.adaptiveDepth = 2;
+  impl_->crowd->setObstacleAvoidanceParams(0, &p);
+}
+
+Crowd::~Crowd() = default;
+
+int Crowd::capacity() const {
+  return impl_->capacity;
+}
+int Crowd::count() const {
+  return impl_->count;
+}
+
+int Crowd::Add(glm::vec3 position, const AgentParams& params, glm::vec3 placeExtents) {
+  if (impl_->count >= impl_->capacity) return -1;
+  auto placed = impl_->mesh.Nearest(position, placeExtents);
+  if (!placed) return -1;
+  dtCrowdAgentParams p;
+  impl_->Fill(p, params);
+  const int index = impl_->crowd->addAgent(&placed->x, &p);
+  if (index >= 0) ++impl_->count;
+  return index;
+}
+
+void Crowd::Remove(int agent) {
+  if (!impl_->Agent(agent)) return;
+  impl_->crowd->removeAgent(agent);
+  --impl_->count;
+}
+
+void Crowd::SetParams(int agent, const AgentParams& params) {
+  if (!impl_->Agent(agent)) return;
+  dtCrowdAgentParams p;
+  impl_->Fill(p, params);
+  impl_->crowd->updateAgentParameters(agent, &p);
+}
+
+bool Crowd::SetTarget(int agent, glm::vec3 target, glm::vec3 searchExtents) {
+  if (!impl_->Agent(agent) || !std::isfinite(target.x + target.y + target.z)) return false;
+  const float ext[3] = {std::abs(searchExtents.x), std::abs(searchExtents.y),
+                        std::abs(searchExtents.z)};
+  dtPolyRef ref = 0;
+  float nearest[3];
+  impl_->crowd->getNavMeshQuery()->findNearestPoly(&target.x, ext, &impl_->filter, &ref, nearest);
+  if (!ref) return false;
+  return impl_->crowd->requestMoveTarget(agent, ref, nearest);
+}
+
+void Crowd::Hold(int agent) {
+  if (!impl_->Agent(agent)) return;
+  const float zero[3] = {0.0f, 0.0f, 0.0f};
+  impl_->crowd->requestMoveVelocity(agent, zero);
+}
+
+void Crowd::Update(float dt) {
+  if (dt > 0.0f && impl_->count > 0) impl_->crowd->update(dt, nullptr);
+}
+
+AgentState Crowd::State(int agent) const {
+  AgentState s;
+  const dtCrowdAgent* a = impl_->Agent(agent);
+  if (!a) return s;
+  s.position = V(a->npos);
+  s.velocity = V(a->vel);
+  s.desiredVelocity = V(a->dvel);
+  s.hasTarget = a->targetState != DT_CROWDAGENT_TARGET_NONE &&
+                a->targetState != DT_CROWDAGENT_TARGET_FAILED &&
+                a->targetState != DT_CROWDAGENT_TARGET_VELOCITY;
+  s.pathValid = a->targetState == DT_CROWDAGENT_TARGET_VALID;
+  s.targetFailed = a->targetState == DT_CROWDAGENT_TARGET_FAILED;
+  s.pathComplete = !a->partial;
+  s.target = V(a->corridor.getTarget());
+  if (a->targetState == DT_CROWDAGENT_TARGET_VALID) {
+    float dist = 0.0f;
+    glm::vec3 from = s.position;
+    bool reachedEnd = false;
+    for (int i = 0; i < a->ncorners; ++i) {
+      const glm::vec3 c = V(&a->cornerVerts[i * 3]);
+      dist += glm::distance(from, c);
+      from = c;
+      if (a->cornerFlags[i] & DT_STRAIGHTPATH_END) reachedEnd = true;
+    }
+    if (!reachedEnd) dist += glm::distance(from, s.target);
+    s.remainingDistance = dist;
+  } else if (s.hasTarget) {
+    s.remainingDistance = glm::distance(s.position, V(a->targetPos));
+  }
+  return s;
+}
+
+}  // namespace engine::nav

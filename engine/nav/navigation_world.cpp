@@ -1,0 +1,411 @@
+#include "engine/nav/navigation_world.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/nav/crowd.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_settings.h"
+#include "engine/physics/character_mover.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+namespace {
+
+// How far from the mesh an agent may stand to be placed on it, and how far a destination or a
+// query point may lie from it.
+constexpr glm::vec3 kPlaceExtents(1.0f, 2.0f, 1.0f);
+constexpr glm::vec3 kDestinationExtents(10.0f, 10.0f, 10.0f);
+constexpr glm::vec3 kQueryExtents(1.0f, 2.0f, 1.0f);
+constexpr float kArrived = 0.05f;  // [Units: world units] nearer than this counts as there
+constexpr int kInitialCapacity = 64;
+
+std::string Vec(glm::vec3 v) {
+  return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z);
+}
+
+nav::AgentParams ParamsOf(const NavAgent& a) {
+  return {a.radius, a.height, a.speed, a.acceleration};
+}
+
+float DeltaAngle(float from, float to) {
+  float d = std::fmod(to - from, 360.0f);
+  if (d > 180.0f) d -= 360.0f;
+  if (d < -180.0f) d += 360.0f;
+  return d;
+}
+
+}  // namespace
+
+struct NavigationWorld::Impl {
+  explicit Impl(Engine& e) : engine(e) {}
+
+  Engine& engine;
+  std::unique_ptr<nav::NavMesh> mesh;
+  std::unique_ptr<nav::Crowd> crowd;
+  std::vector<Ref<NavAgent>> agents;  // enabled agents, in the order they were enabled
+  float buildMs = 0.0f;
+
+  void Register(NavAgent& a) {
+    if (a.registered_) return;
+    a.registered_ = true;
+    agents.emplace_back(&a);
+    Place(a, a.transform().position());
+  }
+
+  void Unregister(NavAgent& a) {
+    if (!a.registered_) return;
+    Leave(a);
+    a.registered_ = false;
+    a.velocity_ = a.desiredVelocity_ = glm::vec3(0.0f);
+    std::erase_if(agents, [&a](const Ref<NavAgent>& r) { return r.get() == &a || !r; });
+  }
+
+  void Leave(NavAgent& a) {
+    if (crowd && a.crowdIndex_ >= 0) crowd->Remove(a.crowdIndex_);
+    a.crowdIndex_ = -1;
+    a.onMesh_ = false;
+  }
+
+  void Report(NavAgent& a, glm::vec3 at) {
+    if (a.offMeshReported_) return;
+    a.offMeshReported_ = true;
+    const std::string why =
+        mesh ? "is not on or near the navigation mesh at " + Vec(at) : "has no navigation mesh";
+    engine.diagnostics().Warn("NavAgent on '" + a.object().path() + "' " + why +
+                              "; it stands still");
+  }
+
+  // Puts the agent on the mesh near `at`, moving its object onto the mesh surface.
+  bool Place(NavAgent& a, glm::vec3 at) {
+    Leave(a);
+    if (!mesh) {
+      a.placedAt_ = at;
+      return false;
+    }
+    if (crowd->count() >= crowd->capacity()) Grow();
+    const int index = crowd->Add(at, ParamsOf(a), kPlaceExtents);
+    if (index < 0) {
+      a.placedAt_ = at;
+      Report(a, at);
+      return false;
+    }
+    a.crowdIndex_ = index;
+    a.onMesh_ = true;
+    a.offMeshReported_ = false;
+    a.appliedParams_ = {a.speed, a.acceleration, a.radius, a.height};
+    a.holding_ = false;
+    a.transform().SetPosition(crowd->State(index).position);
+    a.placedAt_ = a.transform().position();
+    if (a.hasPath_ && !a.arrived_ && !crowd->SetTarget(index, a.destination_, kDestinationExtents))
+      a.hasPath_ = false;
+    if (!a.hasPath_ || a.arrived_) Hold(a);
+    return true;
+  }
+
+  void Hold(NavAgent& a) {
+    if (a.crowdIndex_ >= 0 && !a.holding_) crowd->Hold(a.crowdIndex_);
+    a.holding_ = true;
+  }
+
+  // A full crowd is rebuilt with room for twice as many; agents keep their places and targets.
+  void Grow() {
+    const int capacity = crowd ? crowd->capacity() * 2 : kInitialCapacity;
+    std::vector<std::pair<NavAgent*, glm::vec3>> placed;
+    for (const Ref<NavAgent>& r : agents)
+      if (r && r->crowdIndex_ >= 0)
+        placed.emplace_back(r.get(), crowd->State(r->crowdIndex_).position);
+    for (auto& [agent, pos] : placed) agent->crowdIndex_ = -1;
+    crowd = std::make_unique<nav::Crowd>(*mesh, capacity);
+    for (auto& [agent, pos] : placed) {
+      const int index = crowd->Add(pos, ParamsOf(*agent), kPlaceExtents);
+      agent->crowdIndex_ = index;
+      agent->onMesh_ = index >= 0;
+      agent->holding_ = false;
+      if (index < 0) continue;
+      if (agent->hasPath_ && !agent->arrived_ && !agent->isStopped)
+        crowd->SetTarget(index, agent->destination_, kDestinationExtents);
+      else
+        Hold(*agent);
+    }
+  }
+
+  bool SetDestination(NavAgent& a, glm::vec3 target) {
+    if (!mesh || a.crowdIndex_ < 0) return false;
+    auto snapped = mesh->Nearest(target, kDestinationExtents);
+    if (!snapped) return false;
+    if (a.hasPath_ && !a.arrived_ && glm::distance(*snapped, a.destination_) < 1e-4f) return true;
+    a.destination_ = *snapped;
+    a.hasPath_ = true;
+    a.arrived_ = false;
+    a.remainingDistance_ = glm::distance(a.transform().position(), *snapped);
+    // Already there: the agent asks for no motion at all.
+    if (a.remainingDistance_ <= std::max(a.stoppingDistance, kArrived)) {
+      a.arrived_ = true;
+      Hold(a);
+      return true;
+    }
+    if (!a.isStopped) {
+      if (!crowd->SetTarget(a.crowdIndex_, *snapped, kDestinationExtents)) {
+        a.hasPath_ = false;
+        return false;
+      }
+      a.holding_ = false;
+    }
+    return true;
+  }
+
+  void ResetPath(NavAgent& a) {
+    a.hasPath_ = false;
+    a.arrived_ = false;
+    a.remainingDistance_ = 0.0f;
+    if (a.crowdIndex_ >= 0) {
+      a.holding_ = false;
+      Hold(a);
+    }
+  }
+
+  bool Rebuild() {
+    const auto start = std::chrono::steady_clock::now();
+    crowd.reset();
+    mesh.reset();
+    for (const Ref<NavAgent>& r : agents)
+      if (r) {
+        r->crowdIndex_ = -1;
+        r->onMesh_ = false;
+      }
+    std::vector<glm::vec3> triangles;
+    for (Collider* c : engine.FindAll<Collider>()) {
+      if (!c->isActiveAndEnabled() || c->isTrigger || !c->object().isStatic() ||
+          dynamic_cast<const CharacterMover*>(c))
+        continue;
+      c->AppendWorldTriangles(triangles);
+    }
+    nav::BuildSettings settings;
+    if (const NavMeshSettings* s = engine.FindFirst<NavMeshSettings>()) {
+      settings.agentRadius = s->agentRadius;
+      settings.agentHeight = s->agentHeight;
+      settings.agentClimb = s->agentClimb;
+      settings.agentMaxSlope = s->agentMaxSlope;
+      settings.cellSize = s->cellSize;
+      settings.cellHeight = s->cellHeight;
+      settings.minRegionArea = s->minRegionArea;
+    }
+    std::string error;
+    nav::BuildStats stats;
+    mesh = nav::NavMesh::Build(triangles, settings, &error, &stats);
+    buildMs =
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!mesh) {
+      engine.diagnostics().Info(
+          fmt::format("navigation mesh: none built ({}; {} triangles)", error, stats.triangles));
+    } else {
+      engine.diagnostics().Info(
+          fmt::format("navigation mesh built in {:.2f} ms: {} polygons from {} triangles", buildMs,
+                      stats.polygons, stats.triangles));
+      crowd = std::make_unique<nav::Crowd>(
+          *mesh, std::max(kInitialCapacity, static_cast<int>(agents.size()) * 2));
+    }
+    std::erase_if(agents, [](const Ref<NavAgent>& r) { return !r; });
+    const std::vector<Ref<NavAgent>> snapshot = agents;
+    for (const Ref<NavAgent>& r : snapshot) {
+      if (!r) continue;
+      r->offMeshReported_ = false;
+      r->hasPath_ = false;
+      r->arrived_ = false;
+      if (!Place(*r, r->transform().position()) && !mesh) Report(*r, r->transform().position());
+    }
+    return mesh != nullptr;
+  }
+
+  void Update(float dt) {
+    std::erase_if(agents, [](const Ref<NavAgent>& r) { return !r; });
+    if (!mesh) return;
+    // 1. What code changed since the last update: moved objects, settings, stop and resume.
+    const std::vector<Ref<NavAgent>> snapshot = agents;
+    for (const Ref<NavAgent>& r : snapshot) {
+      if (!r) continue;
+      NavAgent& a = *r;
+      const glm::vec3 at = a.transform().position();
+      if (a.crowdIndex_ < 0) {
+        if (glm::distance(at, a.placedAt_) > 1e-4f) Place(a, at);
+        continue;
+      }
+      if (glm::distance(at, a.placedAt_) > 1e-4f) {
+        if (!Place(a, at)) continue;
+      }
+      const glm::vec4 params(a.speed, a.acceleration, a.radius, a.height);
+      if (params != a.appliedParams_) {
+        crowd->SetParams(a.crowdIndex_, ParamsOf(a));
+        a.appliedParams_ = params;
+      }
+      if (a.isStopped || !a.hasPath_ || a.arrived_) {
+        Hold(a);
+      } else if (a.holding_) {
+        if (crowd->SetTarget(a.crowdIndex_, a.destination_, kDestinationExtents))
+          a.holding_ = false;
+        else
+          a.hasPath_ = false;
+      }
+    }
+    // 2. Steering, avoidance and movement on the mesh.
+    crowd->Update(dt);
+    // 3. Objects follow their agents, turning toward their motion.
+    for (const Ref<NavAgent>& r : snapshot) {
+      if (!r || r->crowdIndex_ < 0) continue;
+      NavAgent& a = *r;
+      const nav::AgentState s = crowd->State(a.crowdIndex_);
+      a.velocity_ = s.velocity;
+      a.desiredVelocity_ = a.holding_ && glm::length(s.desiredVelocity) < 1e-6f ? glm::vec3(0.0f)
+                                                                                : s.desiredVelocity;
+      if (a.hasPath_) {
+        if (s.pathValid && !a.holding_) {
+          if (!s.pathComplete) a.destination_ = s.target;  // the nearest reachable point
+          a.remainingDistance_ = s.remainingDistance;
+        } else if (s.targetFailed && !a.holding_) {
+          a.hasPath_ = false;
+          Hold(a);
+        } else {
+          a.remainingDistance_ = glm::distance(s.position, a.destination_);
+        }
+        if (!a.arrived_ && s.pathValid &&
+            a.remainingDistance_ <= std::max(a.stoppingDistance, kArrived)) {
+          a.arrived_ = true;
+          Hold(a);
+        }
+      }
+      Transform& t = a.transform();
+      t.SetPosition(s.position);
+      a.placedAt_ = t.position();
+      const glm::vec2 flat(s.velocity.x, s.velocity.z);
+      if (glm::length(flat) > 1e-3f && a.angularSpeed > 0.0f) {
+        const glm::vec3 euler = t.eulerAngles();
+        const float want = glm::degrees(std::atan2(flat.x, flat.y));
+        const float turn = DeltaAngle(euler.y, want);
+        const float most = a.angularSpeed * dt;
+        const float yaw = euler.y + std::clamp(turn, -most, most);
+        t.SetEulerAngles({euler.x, yaw, euler.z});
+      }
+    }
+  }
+};
+
+// --- NavigationWorld ---------------------------------------------------------------------
+
+NavigationWorld::NavigationWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
+  for (NavAgent* a : engine.FindAll<NavAgent>())
+    if (a->isActiveAndEnabled()) impl_->Register(*a);
+}
+
+NavigationWorld::~NavigationWorld() {
+  for (const Ref<NavAgent>& r : impl_->agents)
+    if (r) {
+      r->registered_ = false;
+      r->crowdIndex_ = -1;
+      r->onMesh_ = false;
+    }
+}
+
+bool NavigationWorld::Rebuild() {
+  return impl_->Rebuild();
+}
+bool NavigationWorld::hasNavMesh() const {
+  return impl_->mesh != nullptr;
+}
+float NavigationWorld::lastBuildMilliseconds() const {
+  return impl_->buildMs;
+}
+
+std::vector<glm::vec3> NavigationWorld::FindPath(glm::vec3 from, glm::vec3 to) const {
+  if (!impl_->mesh) return {};
+  auto end = impl_->mesh->Nearest(to, kDestinationExtents);
+  if (!end) return {};
+  return impl_->mesh->FindPath(from, *end, kQueryExtents);
+}
+
+std::optional<glm::vec3> NavigationWorld::SamplePosition(glm::vec3 point, float maxDistance) const {
+  if (!impl_->mesh) return std::nullopt;
+  return impl_->mesh->SamplePosition(point, maxDistance);
+}
+
+bool NavigationWorld::IsReachable(glm::vec3 from, glm::vec3 to) const {
+  if (!impl_->mesh) return false;
+  bool complete = false;
+  return !impl_->mesh->FindPath(from, to, kQueryExtents, &complete).empty() && complete;
+}
+
+std::size_t NavigationWorld::agentCount() const {
+  return impl_->crowd ? static_cast<std::size_t>(impl_->crowd->count()) : 0u;
+}
+
+void NavigationWorld::OnSceneLoaded(int) {
+  impl_->Rebuild();
+}
+void NavigationWorld::UpdateNavigation(float dt) {
+  impl_->Update(dt);
+}
+
+NavigationWorld& AddNavigation(Engine& engine) {
+  if (auto* existing = engine.Get<NavigationWorld>()) return *existing;
+  return engine.AddSubsystem<NavigationWorld>(engine);
+}
+
+void RegisterNavTypes(TypeRegistry& types) {
+  types.Add<NavAgent>("NavAgent");
+  types.Add<NavMeshSettings>("NavMeshSettings");
+}
+
+// --- NavAgent ----------------------------------------------------------------------------
+
+void NavAgent::Reflect(TypeBuilder<NavAgent>& t) {
+  t.Field("speed", &NavAgent::speed)
+      .Field("angularSpeed", &NavAgent::angularSpeed)
+      .Field("acceleration", &NavAgent::acceleration)
+      .Field("stoppingDistance", &NavAgent::stoppingDistance)
+      .Field("radius", &NavAgent::radius)
+      .Field("height", &NavAgent::height)
+      .Field("autoBraking", &NavAgent::autoBraking)
+      .Field("isStopped", &NavAgent::isStopped);
+}
+
+void NavAgent::OnEnable() {
+  if (auto* w = engine().Get<NavigationWorld>()) w->impl_->Register(*this);
+}
+void NavAgent::OnDisable() {
+  if (auto* w = engine().Get<NavigationWorld>()) w->impl_->Unregister(*this);
+}
+bool NavAgent::SetDestination(glm::vec3 target) {
+  auto* w = engine().Get<NavigationWorld>();
+  return w && isActiveAndEnabled() && w->impl_->SetDestination(*this, target);
+}
+void NavAgent::ResetPath() {
+  if (auto* w = engine().Get<NavigationWorld>()) w->impl_->ResetPath(*this);
+}
+bool NavAgent::Warp(glm::vec3 position) {
+  auto* w = engine().Get<NavigationWorld>();
+  if (!w || !isActiveAndEnabled()) return false;
+  hasPath_ = false;
+  arrived_ = false;
+  remainingDistance_ = 0.0f;
+  offMeshReported_ = false;
+  return w->impl_->Place(*this, position);
+}
+
+void NavMeshSettings::Reflect(TypeBuilder<NavMeshSettings>& t) {
+  t.Field("agentRadius", &NavMeshSettings::agentRadius)
+      .Field("agentHeight", &NavMeshSettings::agentHeight)
+      .Field("agentClimb", &NavMeshSettings::agentClimb)
+      .Field("agentMaxSlope", &NavMeshSettings::agentMaxSlope)
+      .Field("cellSize", &NavMeshSettings::cellSize)
+      .Field("cellHeight", &NavMeshSettings::cellHeight)
+      .Field("minRegionArea", &NavMeshSettings::minRegionArea);
+}
+
+}  // namespace engine
