@@ -13,13 +13,13 @@ enum class LightType : uint8_t { Directional, Point, Spot };
 class Light : public Component {
  public:
   static void Reflect(TypeBuilder<Light>& t) {
-    t.Field("type", &Light::type)
+    t.Field("lightType", &Light::type)  // "type" names the component in scene files
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
         .Field("range", &Light::range);
   }
 
-  LightType type = LightType::Directional;  // written as 0 directional, 1 point, 2 spot
+  LightType type = LightType::Directional;  // field "lightType": 0 directional, 1 point, 2 spot
   glm::vec4 color{1.0f};
   float intensity = 1.0f;  // [Limit: >= 0]
   float range = 10.0f;     // [Units: units] point and spot lights

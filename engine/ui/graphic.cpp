@@ -23,7 +23,7 @@ Canvas* Graphic::canvas() const {
 void Image::Reflect(TypeBuilder<Image>& t) {
   t.Inherit<Graphic>()
       .Field("sprite", &Image::sprite)
-      .Field("type", &Image::type)
+      .Field("imageType", &Image::type)  // "type" names the component in scene files
       .Field("fillMethod", &Image::fillMethod)
       .Field("fillOrigin", &Image::fillOrigin)
       .Field("preserveAspect", &Image::preserveAspect)

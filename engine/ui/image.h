@@ -16,7 +16,7 @@ class Image : public Graphic {
   static void Reflect(TypeBuilder<Image>& t);
 
   Texture sprite;
-  ImageType type = ImageType::Simple;
+  ImageType type = ImageType::Simple;  // field "imageType"
   FillMethod fillMethod = FillMethod::Horizontal;
   int fillOrigin = 0;  // 0: left / bottom / top for the fill methods
   bool preserveAspect = false;
