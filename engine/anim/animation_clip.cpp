@@ -14,6 +14,12 @@ namespace engine {
 
 namespace {
 
+// The JSON value behind a field source (the loader reads files with nlohmann::json).
+const nlohmann::json& JsonOf(const FieldSource& s) {
+  static const nlohmann::json kNull;
+  return s.raw() ? *static_cast<const nlohmann::json*>(s.raw()) : kNull;
+}
+
 using nlohmann::json;
 
 bool SafeRelative(const std::filesystem::path& p) {
@@ -79,9 +85,7 @@ std::string ParseClip(const json& j, AnimationClip& clip, LoadContext& ctx,
         return where(cw + ".property: unknown property '" + prop +
                      "' (localPosition.x|y|z, localEulerAngles.x|y|z, localScale.x|y|z, active)");
       if (!c.contains("keys")) return where(cw + ": missing \"keys\"");
-      std::string dumped = c["keys"].dump();
-      json keysJson = json::parse(dumped);
-      std::string err = ReadCurve(FieldSource(&keysJson), curve.curve);
+      std::string err = ReadCurve(FieldSource(&c["keys"]), curve.curve);
       if (!err.empty()) return where(cw + "." + err);
       if (curve.curve.length() == 0) return where(cw + ".keys: a curve needs at least one key");
       lastTime = std::max(lastTime, curve.curve.endTime());
@@ -206,7 +210,7 @@ void FieldCodec<AnimationClip>::Read(const FieldSource& s, AnimationClip& v, Loa
     }
   } else if (s.isObject()) {
     label = "clip";
-    root = json::parse(s.dump(), nullptr, false);
+    root = JsonOf(s);
   } else {
     ctx.Error("expected a clip object or the path of a clip file");
     return;

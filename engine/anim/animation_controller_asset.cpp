@@ -13,6 +13,12 @@ namespace engine {
 
 namespace {
 
+// The JSON value behind a field source (the loader reads files with nlohmann::json).
+const nlohmann::json& JsonOf(const FieldSource& s) {
+  static const nlohmann::json kNull;
+  return s.raw() ? *static_cast<const nlohmann::json*>(s.raw()) : kNull;
+}
+
 using nlohmann::json;
 
 struct Failure {
@@ -258,7 +264,7 @@ ControllerAssetResult ParseControllerAssetText(std::string_view text, const std:
 }
 
 ControllerAssetResult ParseControllerAsset(const FieldSource& s, const std::string& label) {
-  return ParseControllerAssetText(s.dump(), label);
+  return ParseJson(JsonOf(s), label);
 }
 
 ControllerAssetResult LoadControllerAsset(const std::filesystem::path& file,

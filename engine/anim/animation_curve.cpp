@@ -10,6 +10,12 @@ namespace engine {
 
 namespace {
 
+// The JSON value behind a field source (the loader reads files with nlohmann::json).
+const nlohmann::json& JsonOf(const FieldSource& s) {
+  static const nlohmann::json kNull;
+  return s.raw() ? *static_cast<const nlohmann::json*>(s.raw()) : kNull;
+}
+
 // Slope of the straight line from key a to key b; 0 for keys at the same time.
 float Slope(const Keyframe& a, const Keyframe& b) {
   float dt = b.time - a.time;
@@ -88,8 +94,9 @@ float AnimationCurve::Evaluate(float time) const {
 }
 
 std::string ReadCurve(const FieldSource& s, AnimationCurve& out) {
-  nlohmann::json j = nlohmann::json::parse(s.dump(), nullptr, false);
-  if (j.is_object() && j.contains("keys")) j = j["keys"];
+  const nlohmann::json* root = &JsonOf(s);
+  if (root->is_object() && root->contains("keys")) root = &(*root)["keys"];
+  const nlohmann::json& j = *root;
   if (!j.is_array()) return "expected an array of keys";
   std::vector<Keyframe> keys;
   std::vector<bool> linear;

@@ -12,6 +12,12 @@ namespace engine {
 
 namespace {
 
+// The JSON value behind a field source (the loader reads files with nlohmann::json).
+const nlohmann::json& JsonOf(const FieldSource& s) {
+  static const nlohmann::json kNull;
+  return s.raw() ? *static_cast<const nlohmann::json*>(s.raw()) : kNull;
+}
+
 using nlohmann::json;
 
 bool SafeRelative(const std::filesystem::path& p) {
@@ -129,8 +135,7 @@ bool Material::isTransparent() const {
 }
 
 std::string ReadMaterial(const FieldSource& s, Material& out) {
-  json j = json::parse(s.dump(), nullptr, false);
-  return ParseMaterial(j, out);
+  return ParseMaterial(JsonOf(s), out);
 }
 
 void FieldCodec<Material>::Read(const FieldSource& s, Material& v, LoadContext& ctx) {

@@ -94,3 +94,43 @@ TEST(AudioSource, PlaysOnAwakeWhenEnabledWithAClip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AudioScene, ClipFieldsNameSoundResources) {
+  struct Case {
+    std::string clip;
+    std::string message;  // "" when the load succeeds
+  } const cases[] = {
+      {"Sounds/one_second", ""},
+      {"Sounds/none", "no sound resource 'Sounds/none'"},
+      {"Sounds/broken", "broken.wav: chunk 'data' at byte 36 claims"},
+      {"../../secret", "no sound resource"},
+  };
+  for (const Case& c : cases) {
+    test::MediaWorld w;
+    w.Write("resources/Sounds/one_second.wav", test::MakeWav(1, 8000, 16, 8000));
+    w.Write("resources/Sounds/broken.wav", test::MakeWav(1, 8000, 16, 8000).substr(0, 100));
+    engine::LoadResult r = w.engine->LoadSceneFromText(
+        R"({"objects": [{"name": "MusicMixerObject", "components": [
+            {"type": "AudioSource", "clip": ")" +
+            c.clip + R"(", "loop": true, "volume": 0.5}]}]})",
+        "level2.json");
+    if (c.message.empty()) {
+      ASSERT_TRUE(r.ok) << r.error.ToString();
+      auto* s = w.engine->FindObject("MusicMixerObject")->GetComponent<engine::AudioSource>();
+      EXPECT_TRUE(s->isPlaying()) << "plays on awake";
+      EXPECT_EQ(s->clip()->name, "one_second");
+      EXPECT_EQ(s->volume(), 0.5f);
+      continue;
+    }
+    ASSERT_FALSE(r.ok) << c.clip;
+    const std::string text = r.error.ToString();
+    EXPECT_NE(text.find("level2.json: object 'MusicMixerObject': field 'AudioSource.clip'"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+  }
+}
+
+}  // namespace

@@ -113,3 +113,55 @@ TEST(Renderer, EachRendererChangesOnlyItsOwnMaterial) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MaterialScene, RenderersSharingAMaterialFileGetTheirOwnInstances) {
+  test::MediaWorld w;
+  w.Write("materials/wall.material.json",
+          R"({"color": [0.8, 0.8, 0.7], "ints": {"_ZWrite": 1}, "tags": {"RenderType": ""}})");
+  engine::LoadResult r = w.engine->LoadSceneFromText(R"({"objects": [
+      {"name": "WallA", "tag": "wall", "components": [{"type": "MeshRenderer", "material": "materials/wall.material.json"}]},
+      {"name": "WallB", "tag": "wall", "components": [{"type": "MeshRenderer", "mesh": "cylinder", "material": "materials/wall.material.json"}]},
+      {"name": "Floor", "components": [{"type": "MeshRenderer", "mesh": "plane", "isEnabled": false,
+        "material": {"color": [0.2, 0.2, 0.2, 1], "renderQueue": 1000, "keywords": ["_EMISSION"]}}]}]})",
+                                                     "level3.json");
+  ASSERT_TRUE(r.ok) << r.error.ToString();
+  auto* a = w.engine->FindObject("WallA")->GetComponent<engine::MeshRenderer>();
+  auto* b = w.engine->FindObject("WallB")->GetComponent<engine::MeshRenderer>();
+  auto* floor = w.engine->FindObject("Floor")->GetComponent<engine::MeshRenderer>();
+  EXPECT_EQ(a->material().name, "wall");
+  EXPECT_FLOAT_EQ(a->material().color.b, 0.7f);
+  EXPECT_EQ(a->material().color.a, 1.0f);
+  Fade(a->material());
+  EXPECT_EQ(b->material().GetInt("_ZWrite"), 1);
+  EXPECT_EQ(b->mesh(), "cylinder");
+  EXPECT_FALSE(floor->isEnabled());
+  EXPECT_EQ(floor->material().renderQueue(), 1000);
+  EXPECT_TRUE(floor->material().IsKeywordEnabled("_EMISSION"));
+}
+
+TEST(MaterialScene, BadMaterialsFailTheLoad) {
+  struct Case {
+    std::string material;
+    std::string message;
+  } const cases[] = {
+      {R"("materials/none.material.json")", "materials/none.material.json: cannot open"},
+      {R"({"ints": {"_ZWrite": 0.5}})", "ints._ZWrite: expected an integer"},
+      {R"({"colour": [1, 1, 1]})", "unknown material key 'colour'"},
+      {R"({"color": [1, 1]})", "color: expected [r, g, b] or [r, g, b, a]"},
+  };
+  for (const Case& c : cases) {
+    test::MediaWorld w;
+    engine::LoadResult r = w.engine->LoadSceneFromText(
+        R"({"objects": [{"name": "Wall", "components": [{"type": "MeshRenderer", "material": )" +
+            c.material + "}]}]}",
+        "level4.json");
+    ASSERT_FALSE(r.ok) << c.material;
+    EXPECT_NE(r.error.ToString().find("field 'MeshRenderer.material'"), std::string::npos)
+        << r.error.ToString();
+    EXPECT_NE(r.error.ToString().find(c.message), std::string::npos) << r.error.ToString();
+  }
+}
+
+}  // namespace
