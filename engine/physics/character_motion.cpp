@@ -21,7 +21,9 @@ bool Finite(glm::vec3 v) {
 struct Attempt {
   glm::vec3 centre{0.0f};
   uint8_t flags = kCollidedNone;
-  bool accepted = true;
+  bool blocked = false;   // the sideways motion met a wall
+  bool accepted = true;   // false: a step that climbed too high or onto steep ground
+  float progress = 0.0f;  // horizontal distance covered
 };
 
 class Mover {
@@ -47,10 +49,19 @@ class Mover {
     return pos;
   }
 
-  Attempt Run(glm::vec3 start, glm::vec3 delta, float step) const {
+  // The height of the ground the capsule stands on (the highest point it rests on), if any.
+  std::optional<float> GroundHeight(glm::vec3 pos) const {
+    auto g = world_.SweepCapsule(m_.radius, m_.height, pos, pos - kUp * (3.0f * skin_), filter_);
+    if (!g || g->normal.y <= 1e-3f) return std::nullopt;
+    return g->point.y;
+  }
+
+  // One try at the move. `step` raises the capsule by the step height before the sideways
+  // part and lowers it again after; `snap` lets it follow ground up to stepOffset below.
+  // `groundY` is the height of the ground at the start, against which a step is measured.
+  Attempt Run(glm::vec3 start, glm::vec3 delta, float step, bool snap, float groundY = 0.0f) const {
     Attempt out;
     glm::vec3 pos = start;
-    const float bottomStart = start.y - 0.5f * m_.height;
 
     // 1. Up: the rising part of the motion, plus the step height.
     const float ascend = std::max(delta.y, 0.0f);
@@ -63,7 +74,8 @@ class Mover {
       stepUsed = std::max(moved - ascend, 0.0f);
     }
 
-    // 2. Sideways, sliding along what is hit.
+    // 2. Sideways, sliding along what is hit. A surface is a wall when it is too steep, or when
+    // it is touched higher above the capsule's foot (as it was before any step) than a step.
     const glm::vec3 wanted(delta.x, 0.0f, delta.z);
     glm::vec3 remaining = wanted;
     for (int i = 0; i < kMaxSlides; ++i) {
@@ -76,10 +88,11 @@ class Mover {
       if (!hit) break;
       remaining = dir * (len - moved);
       glm::vec3 n = hit->normal;
-      const float touchHeight = hit->point.y - (pos.y - 0.5f * m_.height);
-      const bool wall = n.y < cosLimit_ - 1e-4f || touchHeight > m_.stepOffset + 1e-4f;
+      const float foot = pos.y - 0.5f * m_.height - stepUsed;
+      const bool wall = n.y < cosLimit_ - 1e-4f || hit->point.y - foot > m_.stepOffset + 1e-4f;
       if (wall) {
         out.flags |= kCollidedSides;
+        out.blocked = true;
         n.y = 0.0f;
         if (glm::length(n) < 1e-4f) break;
         n = glm::normalize(n);
@@ -88,27 +101,36 @@ class Mover {
       if (glm::dot(remaining, wanted) <= kTiny) break;  // never turn back against the motion
     }
 
-    // 3. Down: the falling part of the motion and the step height, reaching one skin further so
-    // that ground just below is found (and snapped to) rather than floated over.
+    // 3. Down: the falling part of the motion and the step height, reaching a little further
+    // (and up to stepOffset further when snapping) so that ground just below is found and
+    // stood on rather than floated over.
     const float descend = std::max(-delta.y, 0.0f) + stepUsed;
-    const float reach = descend + 2.0f * skin_;
+    const float reach = descend + (snap ? std::max(m_.stepOffset, 0.0f) : 0.0f) + 2.0f * skin_;
     std::optional<Hit> ground =
         world_.SweepCapsule(m_.radius, m_.height, pos, pos - kUp * reach, filter_);
+    // Snapping follows walkable ground only: rolling down over the rim of a ledge is falling.
+    if (ground && ground->distance - skin_ > descend + 1e-4f &&
+        ground->normal.y < cosLimit_ - 1e-4f)
+      ground.reset();
     if (ground) {
-      pos.y -= std::clamp(ground->distance - skin_, 0.0f, descend + skin_);
+      // Closer than the skin (after sliding over a rim): lift back to it.
+      pos.y -= ground->distance - skin_;
       out.flags |= ground->normal.y > 1e-3f ? kCollidedBelow : kCollidedSides;
     } else {
       pos.y -= descend;
     }
 
-    // A step is kept only if it climbed no more than stepOffset onto walkable ground.
+    // A step is kept only if it climbed no more than stepOffset onto walkable ground (or onto
+    // the rim of walkable ground): measured from the ground left to the ground touched, so
+    // that standing on a rim does not let the next step climb further.
     if (stepUsed > 0.0f && ground) {
-      const float rise = (pos.y - 0.5f * m_.height) - bottomStart;
+      const float rise = ground->point.y - groundY;
       const bool walkable =
           ground->normal.y >= cosLimit_ - 1e-4f || EdgeOfWalkable(*ground, wanted);
       if (rise > m_.stepOffset + 1e-3f || !walkable) out.accepted = false;
     }
     out.centre = pos;
+    out.progress = glm::length(glm::vec2(pos.x - start.x, pos.z - start.z));
     return out;
   }
 
@@ -148,9 +170,15 @@ MotionResult MoveCapsule(const CollisionWorld& world, const CapsuleMotion& motio
   const Mover mover(world, motion);
   const glm::vec3 start = mover.Recover(centre);
   const bool walking = glm::length(glm::vec2(delta.x, delta.z)) > kTiny && delta.y <= kTiny;
-  const float step = motion.wasGrounded && walking ? std::max(motion.stepOffset, 0.0f) : 0.0f;
-  Attempt attempt = mover.Run(start, delta, step);
-  if (!attempt.accepted) attempt = mover.Run(start, delta, 0.0f);
+  const bool onGround = motion.wasGrounded && walking;
+  Attempt attempt = mover.Run(start, delta, 0.0f, onGround);
+  // Blocked while walking on the ground: try stepping up onto what blocked it.
+  if (attempt.blocked && onGround && motion.stepOffset > 0.0f) {
+    if (const std::optional<float> groundY = mover.GroundHeight(start)) {
+      const Attempt stepped = mover.Run(start, delta, motion.stepOffset, true, *groundY);
+      if (stepped.accepted && stepped.progress > attempt.progress + 1e-4f) attempt = stepped;
+    }
+  }
   result.centre = attempt.centre;
   result.flags = attempt.flags;
   return result;

@@ -2,11 +2,13 @@
 // Moving an upright capsule through a CollisionWorld by sweeps: the motion behind the
 // CharacterMover component, kept apart from scene objects so it can be tested on its own.
 //
-// One move is three sweeps: up (the upward part of the motion, plus the step height when
-// walking on the ground), sideways with sliding along what is hit, and down (the downward part,
-// minus what the step took up). The capsule stops `skinWidth` short of surfaces, so sweeps start
-// clear of contact and nothing is tunnelled through at any speed. A move that would climb more
-// than `stepOffset`, or land on a slope steeper than `slopeLimit`, is redone without the step.
+// One move is three sweeps: up (the upward part of the motion), sideways with sliding along what
+// is hit, and down (the downward part; while walking on the ground it also follows the ground
+// down to `stepOffset` below). The capsule stops `skinWidth` short of surfaces, so sweeps start
+// clear of contact and nothing is tunnelled through at any speed. A surface steeper than
+// `slopeLimit`, or touched higher than `stepOffset` above the capsule's foot, is a wall. When a
+// wall blocks a walk on the ground, the move is tried again raised by `stepOffset` and kept if
+// it gets further and lands no more than `stepOffset` higher, on walkable ground.
 #include <cstdint>
 
 #include <glm/glm.hpp>
