@@ -58,18 +58,23 @@ class Ref {
   T* get() const { return static_cast<T*>(HandleTable::Resolve(id_)); }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
-  explicit operator bool() const { return get() != nullptr; }
-  bool IsValid() const { return get() != nullptr; }
+  // These and the comparisons with other handles work with T only declared.
+  explicit operator bool() const { return HandleTable::Resolve(id_) != nullptr; }
+  bool IsValid() const { return HandleTable::Resolve(id_) != nullptr; }
 
   ObjectId id() const { return id_; }
   void Reset() { id_ = {}; }
 
+  // Every engine object has one Object base, so equal Object addresses mean the same object.
   template <class U>
   friend bool operator==(const Ref& a, const Ref<U>& b) {
-    return a.get() == b.get();
+    return HandleTable::Resolve(a.id_) == HandleTable::Resolve(b.id());
   }
-  friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+  friend bool operator==(const Ref& a, std::nullptr_t) {
+    return HandleTable::Resolve(a.id_) == nullptr;
+  }
   friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+  friend bool operator==(const Ref& a, const T& b) { return a.get() == &b; }
 
  private:
   ObjectId id_;
