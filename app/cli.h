@@ -8,6 +8,9 @@ namespace burglar {
 
 // Exit status: 0 done, 1 the run failed (content problems, a scene that would not load),
 // 2 bad command line or input (nothing was run and no save was touched).
+// "burglar 0.1.0".
+std::string VersionText();
+
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace burglar

@@ -18,7 +18,7 @@ std::filesystem::path HomeDirectory() {
 
 }  // namespace
 
-std::filesystem::path DefaultSettingsPath() {
+std::filesystem::path DefaultDataDirectory() {
   std::filesystem::path data;
   // Relative values are to be ignored, as the base-directory convention says.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
@@ -26,7 +26,11 @@ std::filesystem::path DefaultSettingsPath() {
   } else {
     data = HomeDirectory() / ".local" / "share";
   }
-  return data / "burglar" / "settings.db";
+  return data / "burglar";
+}
+
+std::filesystem::path DefaultSettingsPath() {
+  return DefaultDataDirectory() / "settings.db";
 }
 
 }  // namespace engine

@@ -1,10 +1,11 @@
 #pragma once
-// Where the settings database lives when no path is given:
-// $XDG_DATA_HOME/burglar/settings.db, or ~/.local/share/burglar/settings.db.
+// Where the game keeps its files when no path is given: $XDG_DATA_HOME/burglar, or
+// ~/.local/share/burglar; the settings database is settings.db in there.
 #include <filesystem>
 
 namespace engine {
 
+std::filesystem::path DefaultDataDirectory();
 std::filesystem::path DefaultSettingsPath();
 
 }  // namespace engine

@@ -1,0 +1,98 @@
+#include "app/engine_setup.h"
+
+#include <random>
+#include <utility>
+
+#include "engine/nav/navigation_world.h"
+#include "engine/physics/physics_world.h"
+#include "game/register_types.h"
+
+namespace burglar {
+
+const std::vector<std::string>& BuildList() {
+  static const std::vector<std::string> list = {
+      "scenes/launch.json", "scenes/level1.json", "scenes/level2.json", "scenes/level3.json",
+      "scenes/level4.json", "scenes/level5.json", "scenes/level6.json",
+  };
+  return list;
+}
+
+std::filesystem::path DefaultContentDir() {
+  return BURGLAR_CONTENT_DIR;
+}
+
+std::unique_ptr<engine::TypeRegistry> CreateTypeRegistry() {
+  auto types = std::make_unique<engine::TypeRegistry>();
+  engine::RegisterPhysicsTypes(*types);
+  engine::RegisterNavTypes(*types);
+  engine::RegisterMediaTypes(*types);
+  RegisterGameTypes(*types);
+  return types;
+}
+
+HeadlessServices::HeadlessServices(engine::Trace& trace, engine::StoredSettings& save,
+                                   uint64_t seed, engine::Diagnostics& diagnostics)
+    : trace_(trace),
+      diagnostics_(diagnostics),
+      log_(trace),
+      settings_(save, trace),
+      haptics_(&trace),
+      random_(seed),
+      analytics_(&trace) {}
+
+engine::Services HeadlessServices::services() {
+  engine::Services s;
+  s.log = &log_;
+  s.diagnostics = &diagnostics_;
+  s.settings = &settings_;
+  s.haptics = &haptics_;
+  s.random = &random_;
+  s.reachability = &reachability_;
+  analytics_.AttachTo(s);
+  s.trace = &trace_;
+  return s;
+}
+
+namespace {
+
+uint64_t FreshSeed() {
+  std::random_device device;
+  return (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
+}  // namespace
+
+DesktopServices::DesktopServices(const std::filesystem::path& savePath)
+    : settings_(savePath, &diagnostics_),
+      random_(FreshSeed()),
+      analytics_(engine::FileAnalytics::DefaultFile(savePath.parent_path()), &analyticsProblem_) {
+  if (!analyticsProblem_.empty()) diagnostics_.Warn(analyticsProblem_);
+}
+
+engine::Services DesktopServices::services() {
+  engine::Services s;
+  s.log = &log_;
+  s.diagnostics = &diagnostics_;
+  s.settings = &settings_;
+  s.haptics = &haptics_;
+  s.random = &random_;
+  s.reachability = &reachability_;
+  analytics_.AttachTo(s);
+  return s;
+}
+
+GameEngine CreateEngine(const engine::TypeRegistry& types, engine::Services services,
+                        const std::filesystem::path& contentDir, engine::AudioOutput* audio) {
+  engine::EngineConfig config;
+  config.contentDir = contentDir;
+  config.buildList = BuildList();
+  config.services = services;
+  GameEngine game;
+  game.engine = std::make_unique<engine::Engine>(std::move(config), types);
+  engine::AddPhysics(*game.engine);
+  engine::AddNavigation(*game.engine);
+  game.media = engine::AddMediaSubsystems(*game.engine, audio);
+  return game;
+}
+
+}  // namespace burglar

@@ -1,0 +1,91 @@
+#pragma once
+// Creating the game's engine: the type registry, the services and the subsystems.
+//
+//   auto types = CreateTypeRegistry();
+//   HeadlessServices services(trace, save, seed, diagnostics);
+//   GameEngine game = CreateEngine(*types, services.services(), contentDir);
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_output.h"
+#include "engine/core/engine.h"
+#include "engine/log/game_log.h"
+#include "engine/log/trace.h"
+#include "engine/log/trace_game_log.h"
+#include "engine/platform/analytics_file.h"
+#include "engine/platform/analytics_recording.h"
+#include "engine/platform/haptics.h"
+#include "engine/platform/reachability_fixed.h"
+#include "engine/platform/seeded_random.h"
+#include "engine/storage/sqlite_settings.h"
+#include "engine/storage/traced_settings.h"
+#include "engine/ui/media_module.h"
+
+namespace burglar {
+
+// Scene files, relative to the content folder; the index is the scene number
+// (0 the launch scene, 1 to 6 the levels).
+const std::vector<std::string>& BuildList();
+inline constexpr int kLastScene = 6;
+
+// The content folder of this build (overridable on the command line).
+std::filesystem::path DefaultContentDir();
+
+// Every component type scene files can name: the engine's and the game's.
+std::unique_ptr<engine::TypeRegistry> CreateTypeRegistry();
+
+// The services of a headless run. Everything the game does that leaves the process (log lines,
+// analytics, sounds, haptics, stored settings, scene loads) is recorded into one trace.
+class HeadlessServices {
+ public:
+  HeadlessServices(engine::Trace& trace, engine::StoredSettings& save, uint64_t seed,
+                   engine::Diagnostics& diagnostics);
+  engine::Services services();
+  const engine::RecordingAnalytics& analytics() const { return analytics_; }
+
+ private:
+  engine::Trace& trace_;
+  engine::Diagnostics& diagnostics_;
+  engine::TraceGameLog log_;
+  engine::TracedSettings settings_;
+  engine::RecordingHaptics haptics_;
+  engine::SeededRandom random_;
+  engine::FixedReachability reachability_;
+  engine::RecordingAnalytics analytics_;
+};
+
+// The services of the window: the log on standard output, settings in the SQLite database at
+// `savePath`, analytics appended to a local JSON-lines file beside it, no vibration motor.
+class DesktopServices {
+ public:
+  explicit DesktopServices(const std::filesystem::path& savePath);
+  engine::Services services();
+  const engine::SqliteSettings& save() const { return settings_; }
+
+ private:
+  engine::StdoutGameLog log_;
+  engine::StderrDiagnostics diagnostics_;
+  engine::SqliteSettings settings_;
+  engine::NullHaptics haptics_;
+  engine::SeededRandom random_;
+  engine::FixedReachability reachability_;
+  std::string analyticsProblem_;
+  engine::FileAnalytics analytics_;
+};
+
+struct GameEngine {
+  std::unique_ptr<engine::Engine> engine;
+  engine::MediaSubsystems media;
+};
+
+// The engine with its subsystems in frame order: physics, navigation, input, UI, animation,
+// audio, rendering. `audio` null plays nothing (headless) and
+// records each sound in the trace.
+GameEngine CreateEngine(const engine::TypeRegistry& types, engine::Services services,
+                        const std::filesystem::path& contentDir,
+                        engine::AudioOutput* audio = nullptr);
+
+}  // namespace burglar

@@ -1,0 +1,138 @@
+#include "app/simulate.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "app/autoplay.h"
+#include "app/engine_setup.h"
+#include "app/input_sink.h"
+#include "engine/log/game_log.h"
+#include "engine/platform/simulated_clock.h"
+#include "engine/storage/settings_path.h"
+#include "engine/storage/sqlite_settings.h"
+
+namespace burglar {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Everything a run needs that comes from outside, checked before anything is touched.
+struct CheckedRun {
+  std::string error;  // "" when the run can go ahead
+  InputScript script;
+  std::unique_ptr<std::ofstream> traceFile;
+};
+
+CheckedRun Check(const SimulateOptions& o) {
+  CheckedRun run;
+  if (o.scene < 0 || o.scene > kLastScene) {
+    run.error =
+        fmt::format("scene {} does not exist: scenes are numbered 0 to {}", o.scene, kLastScene);
+    return run;
+  }
+  if (!(o.seconds > 0) || !std::isfinite(o.seconds)) {
+    run.error = "--seconds must be a positive number of seconds";
+    return run;
+  }
+  std::error_code ec;
+  const fs::path sceneFile = o.contentDir / BuildList()[static_cast<size_t>(o.scene)];
+  if (!fs::is_directory(o.contentDir, ec)) {
+    run.error = fmt::format("content folder {} not found", o.contentDir.string());
+    return run;
+  }
+  if (!fs::is_regular_file(sceneFile, ec)) {
+    run.error = fmt::format("scene file {} not found", sceneFile.string());
+    return run;
+  }
+  if (o.input) {
+    run.script = LoadInputScript(*o.input);
+    if (run.script.error) {
+      run.error = "input script " + run.script.error->ToString();
+      return run;
+    }
+  }
+  if (o.trace) {
+    if (fs::is_directory(*o.trace, ec)) {
+      run.error = fmt::format("cannot write trace file {}: it is a folder", o.trace->string());
+      return run;
+    }
+    run.traceFile = std::make_unique<std::ofstream>(*o.trace, std::ios::binary | std::ios::trunc);
+    if (!*run.traceFile) {
+      run.error =
+          fmt::format("cannot write trace file {}: {}", o.trace->string(), std::strerror(errno));
+      return run;
+    }
+  }
+  return run;
+}
+
+}  // namespace
+
+void RunFrames(engine::Engine& engine, InputSink& sink, const std::vector<InputEvent>& events,
+               double seconds, Autoplay* bot) {
+  engine::SimulatedClock clock(kFrameStep);
+  const auto frames = static_cast<int64_t>(std::ceil(seconds / kFrameStep - 1e-6));
+  size_t next = 0;
+  for (int64_t frame = 0; frame < frames; ++frame) {
+    const float dt = clock.NextFrameDelta();
+    const double frameTime = engine.time().timeExact + dt;  // what the frame's clock will read
+    while (next < events.size() && events[next].t <= frameTime + 1e-9) {
+      sink.Deliver(events[next++]);
+    }
+    if (bot) bot->BeforeFrame(engine, sink, frameTime);
+    engine.Step(dt);
+  }
+}
+
+int RunSimulate(const SimulateOptions& options, std::ostream& err,
+                const std::function<void(const std::string& line)>& onLine) {
+  CheckedRun run = Check(options);
+  if (!run.error.empty()) {
+    err << "burglar: " << run.error << "\n";
+    return 2;
+  }
+
+  engine::StderrDiagnostics diagnostics(options.quiet);
+  engine::SqliteSettings save(options.save.value_or(engine::DefaultSettingsPath()), &diagnostics);
+  std::ofstream* traceFile = run.traceFile.get();
+  engine::Trace trace([traceFile, &onLine](const std::string& line) {
+    if (traceFile) *traceFile << line << '\n';
+    if (onLine) onLine(line);
+  });
+  HeadlessServices services(trace, save, options.seed, diagnostics);
+  auto types = CreateTypeRegistry();
+  int status = 0;
+  {
+    GameEngine game = CreateEngine(*types, services.services(), options.contentDir);
+    engine::LoadResult loaded = game.engine->LoadSceneNow(options.scene);
+    if (!loaded) {
+      err << "burglar: " << loaded.error.ToString() << "\n";
+      status = 1;
+    } else {
+      std::unique_ptr<Autoplay> bot;
+      if (options.autoplay) {
+        bot = CreateAutoplayBot(options.seed);
+        if (!bot) diagnostics.Warn("this build has no autoplay bot; playing the input only");
+      }
+      EngineInputSink sink(*game.media.input, *game.media.ui);
+      RunFrames(*game.engine, sink, run.script.events, options.seconds, bot.get());
+    }
+  }
+  if (traceFile) {
+    traceFile->flush();
+    if (!*traceFile) {
+      err << "burglar: writing trace file " << options.trace->string() << " failed\n";
+      return 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace burglar

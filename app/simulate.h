@@ -1,0 +1,48 @@
+#pragma once
+// `burglar simulate`: a headless run on the simulated clock that records a trace.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/input_script.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace burglar {
+
+class Autoplay;
+class InputSink;
+
+struct SimulateOptions {
+  int scene = 0;                               // [Limit: 0..6] scene to start from
+  std::optional<std::filesystem::path> input;  // input script
+  bool autoplay = false;                       // let the bot play
+  uint64_t seed = 1;                           // random numbers
+  double seconds = 60.0;                       // [Units: s] game time to run
+  std::optional<std::filesystem::path> save;   // settings database; the data folder's when unset
+  std::optional<std::filesystem::path> trace;  // JSON lines file; no file when unset
+  std::filesystem::path contentDir;
+  bool quiet = false;  // drop engine info lines on standard error
+};
+
+inline constexpr float kFrameStep = 1.0f / 60.0f;  // [Units: s]
+
+// Every option is checked (scene number, content, input script, trace file) before the save is
+// opened, so a bad command line touches no save. Exit status 0, 1 when the scene would not
+// load, 2 for a bad option (one message on `err`). `onLine` sees each trace line as it is made.
+int RunSimulate(const SimulateOptions& options, std::ostream& err,
+                const std::function<void(const std::string& line)>& onLine = nullptr);
+
+// Runs frames of kFrameStep until `seconds` of game time have passed. A scripted event at time t
+// goes in before the first frame whose game time (Time::timeExact, as traces show it) is t or
+// later; the bot, when given, acts after the script.
+void RunFrames(engine::Engine& engine, InputSink& sink, const std::vector<InputEvent>& events,
+               double seconds, Autoplay* bot = nullptr);
+
+}  // namespace burglar
