@@ -2,10 +2,12 @@
 // Renderers: something drawn with its own material instance. Turned off with SetEnabled(false).
 //
 // MeshRenderer draws a mesh: a primitive ("cube", "sphere", "cylinder", "capsule", "quad",
-// "plane") or the path of a mesh file from the content folder ("meshes/sofa.mesh.json").
+// "plane") or the path of a mesh file from the content folder ("meshes/sofa.mesh.json"); a name
+// that is neither, or a mesh file that does not load, fails the scene load.
 #include <string>
 
 #include "engine/render/material.h"
+#include "engine/render/mesh_file.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -29,11 +31,12 @@ class MeshRenderer : public Renderer {
  public:
   static void Reflect(TypeBuilder<MeshRenderer>& t);
 
-  const std::string& mesh() const { return mesh_; }
-  void SetMesh(std::string mesh) { mesh_ = std::move(mesh); }
+  // A primitive name or a mesh file path (see mesh_file.h).
+  const std::string& mesh() const { return mesh_.name; }
+  void SetMesh(std::string mesh) { mesh_.name = std::move(mesh); }
 
  private:
-  std::string mesh_ = "cube";
+  MeshName mesh_;
 };
 
 }  // namespace engine

@@ -165,3 +165,40 @@ TEST(MaterialScene, BadMaterialsFailTheLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MeshScene, MeshesArePrimitivesOrMeshFilesThatLoad) {
+  struct Case {
+    std::string mesh;
+    std::string message;  // "" when the load succeeds
+  } const cases[] = {
+      {"capsule", ""},
+      {"meshes/wedge.mesh.json", ""},
+      {"pyramid", "unknown mesh 'pyramid'"},
+      {"../wedge.mesh.json", "unknown mesh"},
+      {"meshes/bad.mesh.json", "meshes/bad.mesh.json: triangles[2]: index 7 out of range (0..3)"},
+      {"meshes/none.mesh.json", "cannot open the mesh file"},
+  };
+  for (const Case& c : cases) {
+    test::MediaWorld w;
+    w.Write("meshes/wedge.mesh.json", R"({"vertices": [[0,0,0], [1,0,0], [0,1,0]]})");
+    w.Write("meshes/bad.mesh.json",
+            R"({"vertices": [[0,0,0], [1,0,0], [0,1,0]], "triangles": [0, 1, 7]})");
+    engine::LoadResult r = w.engine->LoadSceneFromText(
+        R"({"objects": [{"name": "Sofa", "components": [{"type": "MeshRenderer", "mesh": ")" +
+            c.mesh + R"("}]}]})",
+        "level5.json");
+    if (c.message.empty()) {
+      ASSERT_TRUE(r.ok) << r.error.ToString();
+      EXPECT_EQ(w.engine->FindObject("Sofa")->GetComponent<engine::MeshRenderer>()->mesh(), c.mesh);
+      continue;
+    }
+    ASSERT_FALSE(r.ok) << c.mesh;
+    EXPECT_NE(r.error.ToString().find("field 'MeshRenderer.mesh'"), std::string::npos)
+        << r.error.ToString();
+    EXPECT_NE(r.error.ToString().find(c.message), std::string::npos) << r.error.ToString();
+  }
+}
+
+}  // namespace
