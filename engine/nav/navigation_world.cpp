@@ -158,6 +158,12 @@ struct NavigationWorld::Impl {
         return false;
       }
       a.holding_ = false;
+      // The new destination is asked for at once: until the next update steers, a standing
+      // agent's desired velocity points straight at it (behaviours read it in the same frame).
+      glm::vec3 toward = *snapped - a.transform().position();
+      toward.y = 0.0f;
+      if (glm::length(a.desiredVelocity_) < 1e-6f && glm::length(toward) > 1e-6f)
+        a.desiredVelocity_ = glm::normalize(toward) * a.speed;
     }
     return true;
   }

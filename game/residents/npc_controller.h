@@ -14,6 +14,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/reflection.h"
+#include "engine/physics/physics_world.h"
 #include "engine/routine/sequence.h"
 #include "engine/scene/behaviour.h"
 
@@ -39,6 +40,7 @@ class NpcController : public engine::Behaviour {
   bool walking = false;                   // the movement check last switched "walking" on
   float dist = 0.0f;                      // [Units: units] distance to the burglar, each frame
   glm::vec3 direction{0.0f, 0.0f, 1.0f};  // not read
+  engine::RaycastHit hit;                 // not read
   float MaxDistance = 10.0f;              // [Units: units] not read
   int32_t layermask = 0;                  // not read
   engine::Ref<engine::SceneObject> Player;  // the burglar

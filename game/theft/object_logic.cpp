@@ -45,12 +45,8 @@ void SetWhite(SceneObject& obj) {
     renderer->material().color = glm::vec4(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-// Removes the colour pulse at once: its pending colour step must not land after the white.
 void RemoveColorAnimate(SceneObject& obj) {
-  if (auto* pulse = obj.GetComponent<props::ColorAnimate>()) {
-    pulse->StopAllSequences();
-    obj.engine().Destroy(*pulse);
-  }
+  if (auto* pulse = obj.GetComponent<props::ColorAnimate>()) obj.engine().Destroy(*pulse);
 }
 
 }  // namespace

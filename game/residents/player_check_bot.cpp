@@ -1,0 +1,96 @@
+#include "game/residents/player_check_bot.h"
+
+#include <cstdint>
+
+#include "engine/anim/animation_controller.h"
+#include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/platform/haptics.h"
+#include "engine/scene/scene_object.h"
+#include "game/audio/audio_mixer.h"
+#include "game/core/game_logic.h"
+#include "game/core/global.h"
+#include "game/core/progress.h"
+#include "game/residents/npc_controller.h"
+#include "game/services/my_analytics.h"
+#include "game/theft/check_won.h"
+
+namespace game::residents {
+
+using core::Global;
+using engine::SceneObject;
+
+namespace {
+constexpr float kLosingScreenDelay = 2.0f;  // [Units: s]
+}  // namespace
+
+void PlayerCheckBot::Reflect(engine::TypeBuilder<PlayerCheckBot>& t) {
+  t.Field("arrow", &PlayerCheckBot::arrow)
+      .Field("Finish", &PlayerCheckBot::Finish)
+      .Field("first", &PlayerCheckBot::first)
+      .Field("ShowArrow", &PlayerCheckBot::ShowArrow);
+}
+
+void PlayerCheckBot::OnCreate() {
+  if (SceneObject* found = engine().FindObject("arrow")) arrow = found;
+  if (arrow) arrow->transform().SetParent(nullptr, true);
+  if (auto* car = engine().FindFirst<theft::CheckWon>()) Finish = &car->object();
+}
+
+void PlayerCheckBot::OnTriggerEnter(engine::Collider& other) {
+  SceneObject& collider = other.object();
+  if (!collider.CompareTag("bot") || first) return;
+
+  // This resident's collider triggers nothing more in the level.
+  collider.SetTag("Untagged");
+  if (engine::Transform* parent = collider.transform().parent()) {
+    SceneObject& resident = parent->object();
+    if (auto* npc = resident.GetComponent<NpcController>()) npc->targetNow = &object();
+    if (auto* anim = resident.GetComponent<engine::AnimationController>()) {
+      anim->SetBool("stay", true);
+      anim->SetBool("run", false);
+      anim->SetBool("walking", false);
+    }
+  }
+
+  if (core::GameLogic* logic = Global::GameLogic.get(); logic && logic->Player)
+    if (engine::Transform* model = logic->Player->transform().GetChild(0))
+      if (auto* anim = model->object().GetComponent<engine::AnimationController>()) {
+        anim->SetBool("padaet", true);
+        anim->SetBool("stay", false);
+        anim->SetBool("voryet", false);
+        anim->SetFloat("Blend", 0.0f);
+      }
+
+  // The preset alone: with haptics switched off nothing is felt.
+  engine().haptics().Play(engine::HapticPreset::Failure);
+  first = true;
+  if (!Global::LevelLose) StartSequence(ShowLosing());
+}
+
+engine::Sequence PlayerCheckBot::ShowLosing() {
+  Global::LevelLose = true;
+  audio::AudioMixer::Play("GRUNT_Male_B_Hurt_Medium_01_mono");
+  co_await engine::Wait(kLosingScreenDelay);
+
+  audio::AudioMixer::Play("jingle_chime_22_negative");
+  if (core::GameLogic* logic = Global::GameLogic.get()) {
+    const int32_t total = logic->_HidenObject;
+    const float share = core::ProgressShare(total, logic->HidenObject);
+    core::LogProgressShare(engine().log(), share);
+    Quillmoor::Scripts::MyAnalytics::MyAnalytics::LevelFailed(core::ProgressPercent(share), total);
+    if (logic->interface_losing) logic->interface_losing->SetActive(true);
+  }
+  Global::LevelLose = false;
+  first = false;
+}
+
+void PlayerCheckBot::OnFrame() {
+  const core::GameLogic* logic = Global::GameLogic.get();
+  if (!logic || logic->HidenObject != 0 || !Finish || !arrow) return;
+  if (!arrow->activeSelf() && !ShowArrow) arrow->SetActive(true);
+  ShowArrow = true;
+  arrow->transform().LookAt(Finish->transform().position());
+}
+
+}  // namespace game::residents

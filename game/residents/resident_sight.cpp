@@ -1,0 +1,72 @@
+#include "game/residents/resident_sight.h"
+
+#include <glm/glm.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/math/mathf.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/scene_object.h"
+#include "game/core/global.h"
+#include "game/residents/npc_controller.h"
+
+namespace game::residents {
+
+using engine::SceneObject;
+
+void ResidentSight::Reflect(engine::TypeBuilder<ResidentSight>& t) {
+  t.Field("viewDistance", &ResidentSight::viewDistance)
+      .Field("viewAngle", &ResidentSight::viewAngle)
+      .Field("eyeHeight", &ResidentSight::eyeHeight)
+      .Field("sightLayers", &ResidentSight::sightLayers)
+      .Field("seen", &ResidentSight::seen);
+}
+
+SceneObject* ResidentSight::Burglar() const {
+  if (const auto* npc = object().GetComponent<NpcController>(); npc && npc->Player)
+    return npc->Player.get();
+  return core::Global::Player.get();
+}
+
+bool ResidentSight::CanSee() const {
+  const SceneObject* burglar = Burglar();
+  if (!burglar || !burglar->activeInHierarchy()) return false;
+
+  const glm::vec3 up(0.0f, eyeHeight, 0.0f);
+  const glm::vec3 eye = transform().position() + up;
+  const glm::vec3 to = burglar->transform().position() + up - eye;
+  const float distance = glm::length(to);
+  if (distance > viewDistance) return false;
+  if (distance == 0.0f) return true;
+
+  // The cone is measured on the ground plane, so a step or a slope does not hide him.
+  glm::vec3 facing = transform().forward();
+  facing.y = 0.0f;
+  const glm::vec3 flat(to.x, 0.0f, to.z);
+  if (engine::mathf::Angle(facing, flat) > viewAngle) return false;
+
+  engine::PhysicsWorld* physics = engine().Get<engine::PhysicsWorld>();
+  if (!physics) return true;
+  // Nearest first: the resident's own colliders are looked past, the burglar's end the look,
+  // anything else solid blocks it.
+  for (const engine::RaycastHit& hit :
+       physics->RaycastAll(eye, to / distance, distance, static_cast<uint32_t>(sightLayers),
+                           engine::QueryTriggers::Ignore)) {
+    const engine::Collider* collider = hit.collider.get();
+    if (!collider) continue;
+    const engine::Transform& where = collider->transform();
+    if (where.IsChildOf(transform())) continue;
+    return where.IsChildOf(burglar->transform());
+  }
+  return true;
+}
+
+void ResidentSight::OnPhysicsStep() {
+  const bool now = CanSee();
+  const bool cameIntoSight = now && !seen;
+  seen = now;
+  if (!cameIntoSight || core::Global::LevelLose) return;
+  NpcController* npc = object().GetComponent<NpcController>();
+  if (npc && npc->isActiveAndEnabled() && !npc->run) npc->RunAfterPlayer();
+}
+
+}  // namespace game::residents

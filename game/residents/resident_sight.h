@@ -1,0 +1,47 @@
+#pragma once
+// A resident's eyes: each physics step it looks for the burglar inside a view cone in front of
+// the resident (up to `viewDistance`, within `viewAngle` of its facing on the ground plane) with a
+// clear line of sight (a ray from eye to eye against the solid colliders on `sightLayers`). When
+// the burglar comes into sight (unseen at the previous look, seen now) while the resident is not
+// chasing, it starts the chase with NpcController.RunAfterPlayer. A burglar hidden in the getaway
+// car (inactive) is never seen.
+//
+// The default reach stays inside the 7-unit distance at which a resident gives up a chase, so a
+// chase never starts where it would end in the same frame.
+#include <cstdint>
+
+#include "engine/core/object.h"
+#include "engine/core/reflection.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/behaviour.h"
+
+namespace engine {
+class SceneObject;
+}
+
+namespace game::residents {
+
+class NpcController;
+
+class ResidentSight : public engine::Behaviour {
+ public:
+  float viewDistance = 6.0f;  // [Units: units] [Limit: >= 0] reach of sight
+  float viewAngle = 55.0f;    // [Units: degrees] [Limit: 0..180] half-angle of the view cone
+  float eyeHeight = 1.5f;     // [Units: units] above the feet, for the resident and the burglar
+  // Layers whose solid colliders block the view (bits); all but the ignore-ray-cast layer.
+  int32_t sightLayers = static_cast<int32_t>(engine::kDefaultRaycastLayers);
+  bool seen = false;  // the burglar was in sight at the latest look
+
+  // Whether the burglar is in sight now.
+  bool CanSee() const;
+
+  static void Reflect(engine::TypeBuilder<ResidentSight>& t);
+
+ protected:
+  void OnPhysicsStep() override;
+
+ private:
+  engine::SceneObject* Burglar() const;
+};
+
+}  // namespace game::residents
