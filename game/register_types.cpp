@@ -20,6 +20,8 @@
 #include "game/props/ui_in_model.h"
 #include "game/residents/npc_controller.h"
 #include "game/residents/npc_dog.h"
+#include "game/residents/player_check_bot.h"
+#include "game/residents/resident_sight.h"
 #include "game/residents/state_detection.h"
 #include "game/services/dont_destroy_on_load.h"
 #include "game/services/game_input.h"
@@ -38,7 +40,9 @@
 #include "game/services/my_quality_settings.h"
 #include "game/services/my_super_sonic.h"
 #include "game/services/my_tenjin.h"
+#include "game/theft/check_won.h"
 #include "game/theft/hidden_object_add.h"
+#include "game/theft/interaction_objects.h"
 #include "game/theft/object_logic.h"
 #include "game/theft/target_object.h"
 
@@ -60,10 +64,14 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   types.Add<game::theft::HiddenObjectAdd>("HiddenObjectAdd");
   types.Add<game::theft::ObjectLogic>("ObjectLogic");
   types.Add<game::theft::TargetObject>("TargetObject");
+  types.Add<game::theft::CheckWon>("CheckWon");
+  types.Add<game::theft::InteractionObjects>("InteractionObjects");
   // Residents.
   types.Add<game::residents::NpcController>("NpcController");
   types.Add<game::residents::StateDetection>("StateDetection");
   types.Add<game::residents::NpcDog>("NpcDog");
+  types.Add<game::residents::PlayerCheckBot>("PlayerCheckBot");
+  types.Add<game::residents::ResidentSight>("ResidentSight");
   // Sound and props.
   types.Add<game::audio::AudioPlay>("AudioPlay");
   types.Add<game::props::ColorAnimate>("ColorAnimate");
