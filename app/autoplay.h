@@ -18,7 +18,9 @@ class Autoplay {
   virtual void BeforeFrame(engine::Engine& engine, InputSink& input, double now) = 0;
 };
 
-// The bot, deterministic for a seed; null when this build has none.
+// The bot, deterministic for a seed: walks the burglar to the nearest loot item along the
+// navigation mesh, back to the car when all is taken or a large item is carried, and clicks on
+// from the win and losing screens. Null when this build has none.
 std::unique_ptr<Autoplay> CreateAutoplayBot(uint64_t seed);
 
 }  // namespace burglar
