@@ -20,7 +20,7 @@ class Autoplay {
 
 // The bot, deterministic for a seed: walks the burglar to the nearest loot item along the
 // navigation mesh, back to the car when all is taken or a large item is carried, and clicks on
-// from the win and losing screens. Null when this build has none.
+// from the win and losing screens.
 std::unique_ptr<Autoplay> CreateAutoplayBot(uint64_t seed);
 
 }  // namespace burglar

@@ -116,11 +116,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& err,
       err << "burglar: " << loaded.error.ToString() << "\n";
       status = 1;
     } else {
-      std::unique_ptr<Autoplay> bot;
-      if (options.autoplay) {
-        bot = CreateAutoplayBot(options.seed);
-        if (!bot) diagnostics.Warn("this build has no autoplay bot; playing the input only");
-      }
+      std::unique_ptr<Autoplay> bot = options.autoplay ? CreateAutoplayBot(options.seed) : nullptr;
       EngineInputSink sink(*game.media.input, *game.media.ui);
       RunFrames(*game.engine, sink, run.script.events, options.seconds, bot.get());
     }
