@@ -66,7 +66,9 @@ class Engine {
   void SetScreenSize(glm::vec2 size);
 
   // Scenes. LoadScene is carried out at the end of the frame; an index outside the build list
-  // is reported on the diagnostics and ignored. Objects kept across loads survive.
+  // is reported on the diagnostics and ignored. Objects kept across loads survive. A file that
+  // fails to load leaves the current scene as it was. The file format is described in
+  // engine/core/scene_loader.h.
   int sceneCount() const;
   int activeSceneIndex() const;  // -1 before the first load
   const std::string& activeSceneName() const;
@@ -84,7 +86,9 @@ class Engine {
   // Deep copy of `original` (its root named with "(Clone)" appended) under `parent`, keeping the
   // local transform. References inside the copy point into the copy.
   SceneObject& Clone(const SceneObject& original, SceneObject* parent = nullptr);
-  // Takes effect at the end of the frame (or after `delay` game seconds).
+  // Takes effect at the end of the frame (or after `delay` game seconds): OnDisable and
+  // OnDestroy run then and Refs read null afterwards. From the request on, the object is not
+  // found by lookups, gets no frame hooks and its sequences have ended.
   void Destroy(SceneObject& object, float delay = 0.0f);
   void Destroy(Component& component, float delay = 0.0f);
   // Keeps the object's top-level ancestor alive across scene loads.
