@@ -57,23 +57,26 @@ std::string FormatFloat(float value) {
     }
   }
 
+  // Appends only: GCC 12 misreads chains of operator+ on temporaries here (-Wrestrict).
   std::string out = d.negative ? "-" : "";
   const int count = static_cast<int>(d.digits.size());
   if (d.exponent > -5 && d.exponent < kMaxDigits) {
     if (d.exponent < 0) {
-      out += "0." + std::string(-d.exponent - 1, '0') + d.digits;
+      out.append("0.").append(static_cast<size_t>(-d.exponent - 1), '0').append(d.digits);
     } else if (count <= d.exponent + 1) {
-      out += d.digits + std::string(d.exponent + 1 - count, '0');
+      out.append(d.digits).append(static_cast<size_t>(d.exponent + 1 - count), '0');
     } else {
-      out += d.digits.substr(0, d.exponent + 1) + "." + d.digits.substr(d.exponent + 1);
+      const auto point = static_cast<size_t>(d.exponent + 1);
+      out.append(d.digits, 0, point).append(".").append(d.digits, point);
     }
     return out;
   }
-  out += d.digits.substr(0, 1);
-  if (count > 1) out += "." + d.digits.substr(1);
-  std::string exponent = std::to_string(std::abs(d.exponent));
-  if (exponent.size() < 2) exponent.insert(0, "0");
-  return out + (d.exponent < 0 ? "E-" : "E+") + exponent;
+  out.push_back(d.digits[0]);
+  if (count > 1) out.append(".").append(d.digits, 1);
+  const std::string exponent = std::to_string(std::abs(d.exponent));
+  out.append(d.exponent < 0 ? "E-" : "E+");
+  if (exponent.size() < 2) out.push_back('0');
+  return out.append(exponent);
 }
 
 std::string FormatBool(bool value) {
