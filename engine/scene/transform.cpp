@@ -53,19 +53,23 @@ glm::vec3 QuatToEuler(glm::quat q) {
 
 void Transform::SetLocalPosition(glm::vec3 p) {
   localPosition_ = p;
+  ++changes_;
 }
 void Transform::SetLocalRotation(glm::quat q) {
   const float len = glm::length(q);
   localRotation_ = (len > 0.0f && std::isfinite(len)) ? q / len : glm::quat(1, 0, 0, 0);
+  ++changes_;
 }
 glm::vec3 Transform::localEulerAngles() const {
   return QuatToEuler(localRotation_);
 }
 void Transform::SetLocalEulerAngles(glm::vec3 degrees) {
   localRotation_ = EulerToQuat(degrees);
+  ++changes_;
 }
 void Transform::SetLocalScale(glm::vec3 s) {
   localScale_ = s;
+  ++changes_;
 }
 
 glm::mat4 Transform::localToWorld() const {
@@ -83,6 +87,7 @@ glm::vec3 Transform::position() const {
 }
 void Transform::SetPosition(glm::vec3 p) {
   localPosition_ = parent_ ? glm::vec3(parent_->worldToLocal() * glm::vec4(p, 1.0f)) : p;
+  ++changes_;
 }
 glm::quat Transform::rotation() const {
   return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
@@ -159,6 +164,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  ++changes_;
 
   if (keepWorld) {
     SetPosition(worldPos);
@@ -203,6 +209,12 @@ Transform* Transform::root() {
   Transform* t = this;
   while (t->parent_) t = t->parent_;
   return t;
+}
+
+uint64_t Transform::worldChangeCount() const {
+  uint64_t sum = 0;
+  for (const Transform* t = this; t; t = t->parent_) sum += t->changes_;
+  return sum;
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {

@@ -3,6 +3,7 @@
 //
 // Conventions: Y up, +Z forward, +X right. Euler angles are degrees; a rotation (x, y, z) applies
 // z first, then x, then y (yaw last); positive yaw turns +Z toward +X. Angles read back in 0..360.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,11 @@ class Transform {
   Transform* root();
   bool IsChildOf(const Transform& ancestor) const;  // true for itself too
 
+  // Counts changes to the local values and the parent. Summed over the ancestors it moves on
+  // whenever the world pose may have changed, which lets subsystems skip unmoved objects.
+  uint64_t changeCount() const { return changes_; }
+  uint64_t worldChangeCount() const;
+
  private:
   friend class SceneObject;
   friend class Scene;
@@ -75,6 +81,7 @@ class Transform {
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  uint64_t changes_ = 0;
 };
 
 // Euler (degrees, applied z, x, y) to quaternion and back (each angle in 0..360).
