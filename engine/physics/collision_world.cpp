@@ -8,11 +8,21 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "engine/physics/simple_overlap.h"
+
 namespace engine::physics {
 namespace {
 
 // Rays and sweeps without a length limit stop here; houses are far smaller.
 constexpr float kQueryRange = 1.0e5f;
+// Half size of the box the broadphase sorts [Units: world units], and its first room.
+constexpr float kWorldExtent = 2000.0f;
+constexpr unsigned kInitialBodies = 4096;
+
+std::unique_ptr<bt32BitAxisSweep3> MakeBroadphase(unsigned capacity) {
+  const btVector3 extent(kWorldExtent, kWorldExtent, kWorldExtent);
+  return std::make_unique<bt32BitAxisSweep3>(-extent, extent, capacity + 1);
+}
 // Convex hulls get a thin margin: Bullet grows a hull by its margin.
 constexpr float kHullMargin = 0.005f;
 
@@ -82,8 +92,12 @@ struct CollisionWorld::Impl {
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btCollisionWorld world{&dispatcher, &broadphase, &config};
+  // Sweep and prune: bodies move a little each step, so keeping the sorted axes up to date is
+  // cheaper than re-querying trees. Beyond the bounds bodies still collide, only coarser. Its
+  // room is fixed when made, so a full one is replaced by one twice as large.
+  std::unique_ptr<bt32BitAxisSweep3> broadphase = MakeBroadphase(kInitialBodies);
+  btCollisionWorld world{&dispatcher, broadphase.get(), &config};
+  unsigned capacity = kInitialBodies;
   PairFilter pairFilter;
   LayerMatrix layers;
   uint64_t layersSeen = 0;
@@ -98,6 +112,25 @@ struct CollisionWorld::Impl {
   Impl() {
     pairFilter.impl = this;
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+  }
+
+  // Moves every body into a broadphase with twice the room; pairs and their states carry over.
+  void Grow() {
+    for (Slot& s : slots)
+      if (s.live) world.removeCollisionObject(s.object.get());
+    capacity *= 2;
+    broadphase = MakeBroadphase(capacity);
+    world.setBroadphase(broadphase.get());
+    world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+    for (Slot& s : slots)
+      if (s.live)
+        world.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter,
+                                 btBroadphaseProxy::AllFilter);
+    for (Slot& s : slots)
+      if (s.live) s.dirty = false;
+    dirtyList.clear();
+    for (uint32_t i = 0; i < slots.size(); ++i)
+      if (slots[i].live) MarkDirty(i);
   }
 
   ~Impl() {
@@ -291,6 +324,7 @@ BodyId CollisionWorld::Add(const BodyDesc& desc) {
   const MeshData* meshKey = nullptr;
   auto shape = w.BuildShape(desc.shape, meshKey);
   if (!shape) return {};
+  if (w.world.getNumCollisionObjects() >= static_cast<int>(w.capacity)) w.Grow();
   uint32_t index;
   if (!w.freeSlots.empty()) {
     index = w.freeSlots.back();
@@ -389,7 +423,7 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
   Impl& w = *impl_;
   // 1. Broadphase: only what moved or changed.
   for (uint32_t index : w.dirtyList) w.world.updateSingleAabb(w.slots[index].object.get());
-  w.broadphase.calculateOverlappingPairs(&w.dispatcher);
+  w.broadphase->calculateOverlappingPairs(&w.dispatcher);
   const bool layersChanged = w.layers.version() != w.layersSeen;
   w.layersSeen = w.layers.version();
 
@@ -422,7 +456,9 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
         w.current.push_back(*it);
       continue;
     }
-    if (w.Overlaps(pair, o0, o1, state.point, state.normal)) w.current.push_back(state);
+    const std::optional<bool> simple = SimpleOverlap(s0->desc, s1->desc, state.point, state.normal);
+    if (simple ? *simple : w.Overlaps(pair, o0, o1, state.point, state.normal))
+      w.current.push_back(state);
   }
   std::sort(w.current.begin(), w.current.end(), PairLess);
 

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/engine.h"
 #include "engine/physics/character_motion.h"
@@ -61,8 +62,9 @@ void PhysicsWorld::Impl::Register(Collider& c) {
   r.collider = &c;
   r.ref = Ref<Collider>(&c);
   r.live = true;
+  r.mover = dynamic_cast<const CharacterMover*>(&c) != nullptr;
   c.slot_ = index + 1;
-  if (dynamic_cast<const CharacterMover*>(&c)) ++ownersVersion;
+  if (r.mover) ++ownersVersion;
 }
 
 void PhysicsWorld::Impl::Unregister(Collider& c) {
@@ -104,9 +106,19 @@ void PhysicsWorld::Impl::Sync(uint32_t index) {
     RemoveBody(r);
     return;
   }
-  physics::WorldShape ws;
+  // The world pose is read again only when the transform or one above it changed.
+  const Transform& t = c.transform();
+  const uint64_t stamp = t.worldChangeCount();
+  const bool moved = stamp != r.stamp;
+  if (moved) {
+    r.stamp = stamp;
+    r.origin = t.position();
+    r.turn = t.rotation();
+    r.scale = t.lossyScale();
+  }
+  physics::ShapeDesc shape;
   std::string error;
-  if (!physics::ComputeWorldShape(c, ws, error)) {
+  if (!c.DescribeShape(r.scale, shape, error)) {
     RemoveBody(r);
     if (r.reported != error) {
       r.reported = error;
@@ -114,25 +126,32 @@ void PhysicsWorld::Impl::Sync(uint32_t index) {
     }
     return;
   }
-  const bool moved = !r.body || ws.position != r.position || ws.rotation != r.rotation;
-  if (moved || r.ownersSeen != ownersVersion) {
+  const glm::vec3 position = r.origin + r.turn * (c.center * r.scale);
+  const glm::quat rotation = r.mover ? glm::quat(1, 0, 0, 0) : r.turn;
+  // The owning body changes only when bodies come or go, or the object is re-parented.
+  std::size_t chain = 0;
+  if (moved)
+    for (const Transform* a = &t; a; a = a->parent())
+      chain = chain * 31u + reinterpret_cast<std::uintptr_t>(a);
+  if (!r.body || r.ownersSeen != ownersVersion || (moved && chain != r.chainSeen)) {
+    if (!moved)
+      for (const Transform* a = &t; a; a = a->parent())
+        chain = chain * 31u + reinterpret_cast<std::uintptr_t>(a);
     const Owner owner = OwnerOf(c);
     r.owner = owner.key;
     r.motion = owner.motion;
     r.ownersSeen = ownersVersion;
+    r.chainSeen = chain;
   }
-  const bool trigger = c.isTrigger && !dynamic_cast<const CharacterMover*>(&c);
+  const bool trigger = c.isTrigger && !r.mover;
   const int layer = c.object().layer();
-  if (r.body) {
-    const physics::BodyDesc* desc = world.Find(r.body);
-    if (!desc || desc->trigger != trigger || desc->motion != r.motion || desc->owner != r.owner)
-      RemoveBody(r);  // these decide which pairs exist: the body is built anew
-  }
+  if (r.body && (r.trigger != trigger || r.bodyMotion != r.motion || r.bodyOwner != r.owner))
+    RemoveBody(r);  // these decide which pairs exist: the body is built anew
   if (!r.body) {
     physics::BodyDesc d;
-    d.shape = ws.shape;
-    d.position = ws.position;
-    d.rotation = ws.rotation;
+    d.shape = shape;
+    d.position = position;
+    d.rotation = rotation;
     d.layer = layer;
     d.trigger = trigger;
     d.motion = r.motion;
@@ -141,10 +160,11 @@ void PhysicsWorld::Impl::Sync(uint32_t index) {
     d.user = index;
     r.body = world.Add(d);
   } else {
-    if (!(ws.shape == r.shape) && !world.SetShape(r.body, ws.shape)) RemoveBody(r);
+    if (!(shape == r.shape) && !world.SetShape(r.body, shape)) RemoveBody(r);
     if (r.body) {
-      world.SetPose(r.body, ws.position, ws.rotation);
-      world.SetLayer(r.body, layer);
+      if (position != r.position || rotation != r.rotation)
+        world.SetPose(r.body, position, rotation);
+      if (layer != r.layer) world.SetLayer(r.body, layer);
     }
   }
   if (!r.body) {
@@ -155,12 +175,14 @@ void PhysicsWorld::Impl::Sync(uint32_t index) {
     }
     return;
   }
-  r.reported.clear();
-  r.position = ws.position;
-  r.rotation = ws.rotation;
-  r.shape = ws.shape;
+  if (!r.reported.empty()) r.reported.clear();
+  r.position = position;
+  r.rotation = rotation;
+  if (!(shape == r.shape)) r.shape = std::move(shape);
   r.trigger = trigger;
   r.layer = layer;
+  r.bodyMotion = r.motion;
+  r.bodyOwner = r.owner;
 }
 
 // --- Step and callbacks ------------------------------------------------------------------

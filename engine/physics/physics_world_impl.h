@@ -21,16 +21,24 @@ struct PhysicsWorld::Impl {
     Collider* collider = nullptr;  // valid while registered: colliders leave in OnDisable
     Ref<Collider> ref;
     physics::BodyId body;
+    bool mover = false;  // the collider is a CharacterMover
+    // The object's world pose as last read, and the transform change count it was read at.
+    uint64_t stamp = ~0ull;
+    glm::vec3 origin{0.0f};
+    glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
     // What the body was last built from.
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 scale{1.0f};
     physics::ShapeDesc shape;
     bool trigger = false;
     int layer = 0;
     physics::Motion motion = physics::Motion::Static;
     uint32_t owner = 0;
+    physics::Motion bodyMotion = physics::Motion::Static;  // what the body was built with
+    uint32_t bodyOwner = 0;
     uint64_t ownersSeen = ~0ull;  // ownersVersion when the owner was last worked out
+    std::size_t chainSeen = 0;    // the ancestors then (a hash of their addresses)
     std::string reported;         // the last shape fault reported, so it is told once
     bool live = false;
   };

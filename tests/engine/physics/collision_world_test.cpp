@@ -1,5 +1,7 @@
 #include "engine/physics/collision_world.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,62 @@ TEST(CollisionWorld, EventsComeExitsFirstThenInCreationOrder) {
   world.SetPose(n, {0, 0, 0}, {1, 0, 0, 0});
   world.Step(events);
   EXPECT_EQ(Describe(events), "exit:10-20 enter:1-10 enter:5-20");
+}
+
+// Boxes whose axes line up with the world's and spheres are tested without Bullet's contact
+// machinery; the answers must match Bullet's for the same shapes as convex hulls.
+TEST(CollisionWorld, SimplePairsAgreeWithTheGeneralTest) {
+  auto overlaps = [](const BodyDesc& a, const BodyDesc& b) {
+    CollisionWorld world;
+    world.Add(a);
+    world.Add(b);
+    std::vector<ContactEvent> events;
+    world.Step(events);
+    return !events.empty();
+  };
+  auto hullOf = [](BodyDesc box) {
+    box.shape.kind = ShapeKind::ConvexHull;
+    box.shape.mesh = FindPrimitiveMesh("cube");
+    box.shape.meshScale = box.shape.halfExtents * 2.0f;
+    return box;
+  };
+  const glm::quat quarter = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+  const glm::quat tilted = glm::angleAxis(glm::radians(30.0f), glm::normalize(glm::vec3(1, 1, 0)));
+  int compared = 0;
+  for (float x = -1.6f; x <= 1.6f; x += 0.23f) {
+    for (float y = -1.1f; y <= 1.1f; y += 0.37f) {
+      // Two aligned boxes, one turned a quarter about Y.
+      BodyDesc a = Box({0, 0, 0}, {0.5f, 0.3f, 0.8f}, 1, true);
+      a.rotation = quarter;
+      const BodyDesc b = Box({x, y, 0.4f}, {0.4f, 0.4f, 0.2f}, 2, false, Motion::Kinematic);
+      const glm::vec3 reach(0.8f + 0.4f, 0.3f + 0.4f, 0.5f + 0.2f);
+      const glm::vec3 gap = glm::abs(reach - glm::abs(glm::vec3(x, y, 0.4f)));
+      if (std::min({gap.x, gap.y, gap.z}) > 0.02f) {
+        EXPECT_EQ(overlaps(a, b), overlaps(hullOf(a), b)) << "boxes at " << x << ", " << y;
+        ++compared;
+      }
+      // A sphere against a tilted box.
+      BodyDesc t = Box({0, 0, 0}, {0.6f, 0.3f, 0.4f}, 1, true);
+      t.rotation = tilted;
+      BodyDesc s;
+      s.shape.kind = ShapeKind::Sphere;
+      s.shape.radius = 0.35f;
+      s.position = {x, y, 0.1f};
+      s.order = 2;
+      s.motion = Motion::Kinematic;
+      const glm::vec3 local = glm::conjugate(tilted) * s.position;
+      const glm::vec3 h = t.shape.halfExtents;
+      const glm::vec3 outside = glm::max(glm::abs(local) - h, glm::vec3(0.0f));
+      const float inside =
+          std::min({h.x - std::abs(local.x), h.y - std::abs(local.y), h.z - std::abs(local.z)});
+      const float distance = glm::length(outside) > 0.0f ? glm::length(outside) : -inside;
+      if (std::abs(distance - s.shape.radius) > 0.02f) {
+        EXPECT_EQ(overlaps(t, s), overlaps(hullOf(t), s)) << "sphere at " << x << ", " << y;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 150);
 }
 
 TEST(CollisionWorld, RotatedBoxesOverlapByShapeNotByBounds) {
