@@ -54,10 +54,16 @@ TEST(Patrol, WalksTheWaypointsInOrderAndStandsForEachWait) {
 
   std::vector<int> legs;
   std::vector<double> legStart;
+  struct Sample {
+    double t;
+    bool stay, walking;
+  };
+  std::vector<Sample> samples;
   int last = -1;
   const double begin = h.Now();
   while (legs.size() < 5 && h.Now() < begin + 30.0) {
     h.Frames(1);
+    samples.push_back({h.Now(), h.AnimBool("Mum", "stay"), h.AnimBool("Mum", "walking")});
     const int now = h.TargetIndex();
     if (now != last && now >= 0) {
       legs.push_back(now);
@@ -79,6 +85,22 @@ TEST(Patrol, WalksTheWaypointsInOrderAndStandsForEachWait) {
     EXPECT_LT(waited, waits[legs[k]] + 1.0 / 60 + 1e-6);
   }
   EXPECT_FALSE(h.AnimBool("Mum", "run"));
+
+  // Walking shows "walking" a moment into each leg; standing through the wait shows "stay".
+  const auto at = [&](double t) {
+    for (const Sample& x : samples)
+      if (x.t >= t - 1e-9) return x;
+    return samples.back();
+  };
+  for (std::size_t k = 1; k < legs.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Sample walking = at(legStart[k - 1] + 0.4);
+    EXPECT_TRUE(walking.walking);
+    EXPECT_FALSE(walking.stay);
+    const Sample waiting = at(legStart[k] - 0.05);
+    EXPECT_TRUE(waiting.stay);
+    EXPECT_FALSE(waiting.walking);
+  }
 }
 
 TEST(Patrol, StartOffsetShiftsOnlyTheFirstLeg) {

@@ -4,8 +4,10 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
 #include "engine/render/lod_group.h"
 #include "engine/render/outline.h"
+#include "game/theft/target_object.h"
 #include "tests/game/theft/theft_scene.h"
 
 namespace {
@@ -154,6 +156,23 @@ TEST(LootList, OutlinesEachItemThreeTenthsOfASecondApart) {
   ASSERT_EQ(at.size(), 4u);
   EXPECT_NEAR(at[0], 0.3, 1.0 / 60 + 1e-6);
   EXPECT_NEAR(at[3], 1.2, 1.0 / 60 + 1e-6);
+}
+
+TEST(TargetObject, FacesTheMainCameraEachFrame) {
+  test::HouseWorld w;
+  w.Load(1, R"({"objects": [
+    {"name": "Camera", "transform": {"position": [4, 6, -3]},
+     "components": [{"type": "Camera", "isMain": true}]},
+    {"name": "Label", "transform": {"position": [1, 1, 1]}, "components": [{"type": "TargetObject"}]}
+  ]})");
+  engine::SceneObject& label = w.Find("Label");
+  engine::SceneObject& camera = w.Find("Camera");
+  for (glm::vec3 p : {glm::vec3(4, 6, -3), glm::vec3(-5, 2, 8)}) {
+    camera.transform().SetPosition(p);
+    w.Frames(1);
+    const glm::vec3 want = glm::normalize(p - label.transform().position());
+    EXPECT_NEAR(glm::dot(label.transform().forward(), want), 1.0f, 1e-5f);
+  }
 }
 
 }  // namespace
