@@ -24,7 +24,8 @@ namespace {
 constexpr glm::vec3 kPlaceExtents(1.0f, 2.0f, 1.0f);
 constexpr glm::vec3 kDestinationExtents(10.0f, 10.0f, 10.0f);
 constexpr glm::vec3 kQueryExtents(1.0f, 2.0f, 1.0f);
-constexpr float kArrived = 0.05f;  // [Units: world units] nearer than this counts as there
+constexpr float kArrived = 0.05f;    // [Units: world units] nearer than this counts as there
+constexpr float kCreepSpeed = 0.2f;  // [Units: world units / s] braking never goes below this
 constexpr int kInitialCapacity = 64;
 
 std::string Vec(glm::vec3 v) {
@@ -247,9 +248,19 @@ struct NavigationWorld::Impl {
       if (glm::distance(at, a.placedAt_) > 1e-4f) {
         if (!Place(a, at)) continue;
       }
-      const glm::vec4 params(a.speed, a.acceleration, a.radius, a.height);
+      // Auto-braking: no faster than lets it stop at the stopping distance with its
+      // acceleration, so it comes to rest there instead of running past.
+      float speed = std::max(a.speed, 0.0f);
+      if (a.autoBraking && a.hasPath_ && !a.arrived_) {
+        const float left = std::max(a.remainingDistance_ - a.stoppingDistance, 0.0f);
+        speed = std::min(
+            speed, std::max(std::sqrt(2.0f * std::max(a.acceleration, 0.0f) * left), kCreepSpeed));
+      }
+      const glm::vec4 params(speed, a.acceleration, a.radius, a.height);
       if (params != a.appliedParams_) {
-        crowd->SetParams(a.crowdIndex_, ParamsOf(a));
+        nav::AgentParams p = ParamsOf(a);
+        p.maxSpeed = speed;
+        crowd->SetParams(a.crowdIndex_, p);
         a.appliedParams_ = params;
       }
       if (a.isStopped || !a.hasPath_ || a.arrived_) {

@@ -1,0 +1,255 @@
+#include "engine/nav/navigation_world.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/log/game_log.h"
+#include "engine/nav/nav_agent.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+std::string Floor(float size = 20.0f) {
+  return R"({"name": "Floor", "static": true, "transform": {"position": [0, -0.5, 0]},
+             "components": [{"type": "BoxCollider", "size": [)" +
+         std::to_string(size) + ", 1, " + std::to_string(size) + "]}]}";
+}
+
+std::string Wall(const std::string& name, glm::vec3 at, glm::vec3 size) {
+  auto v = [](glm::vec3 p) {
+    return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) +
+           "]";
+  };
+  return R"({"name": ")" + name + R"(", "static": true, "transform": {"position": )" + v(at) +
+         R"(}, "components": [{"type": "BoxCollider", "size": )" + v(size) + "}]}";
+}
+
+std::string Agent(const std::string& name, glm::vec3 at, const std::string& fields = "") {
+  return R"({"name": ")" + name + R"(", "transform": {"position": [)" + std::to_string(at.x) +
+         ", " + std::to_string(at.y) + ", " + std::to_string(at.z) +
+         R"(]}, "components": [{"type": "NavAgent", "radius": 0.3)" + fields + "}]}";
+}
+
+struct NavScene {
+  TypeRegistry types;
+  RecordingDiagnostics diagnostics;
+  RecordingGameLog gameLog;
+  std::unique_ptr<Engine> engine;
+  NavigationWorld* nav = nullptr;
+
+  explicit NavScene(const std::vector<std::string>& objects) {
+    RegisterPhysicsTypes(types);
+    RegisterNavTypes(types);
+    EngineConfig config;
+    config.services.diagnostics = &diagnostics;
+    config.services.log = &gameLog;
+    engine = std::make_unique<Engine>(std::move(config), types);
+    AddPhysics(*engine);
+    nav = &AddNavigation(*engine);
+    std::string json = R"({"objects": [)";
+    for (std::size_t i = 0; i < objects.size(); ++i) json += (i ? ", " : "") + objects[i];
+    json += "]}";
+    const LoadResult r = engine->LoadSceneFromText(json, "nav test");
+    EXPECT_TRUE(r.ok) << r.error.ToString();
+  }
+  NavAgent& agent(const std::string& name) {
+    return *engine->FindObject(name)->GetComponent<NavAgent>();
+  }
+  glm::vec3 at(const std::string& name) { return engine->FindObject(name)->transform().position(); }
+  // Frames until `done` holds or `seconds` pass; the game time taken.
+  template <class F>
+  float RunUntil(F done, float seconds) {
+    float t = 0.0f;
+    while (t < seconds && !done()) {
+      engine->Step(kFrame);
+      t += kFrame;
+    }
+    return t;
+  }
+};
+
+float Flat(glm::vec3 a, glm::vec3 b) {
+  return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+TEST(NavAgent, WalksAroundAWallAndStopsWithinStoppingDistance) {
+  NavScene s({Floor(), Wall("Wall", {0, 1, 0}, {10, 2, 0.2f}),
+              Agent("Walker", {0, 0, -3}, R"(, "speed": 3.5, "stoppingDistance": 0.5)")});
+  ASSERT_TRUE(s.nav->hasNavMesh());
+  NavAgent& a = s.agent("Walker");
+  ASSERT_TRUE(a.isOnNavMesh());
+  ASSERT_TRUE(a.SetDestination({0, 0, 3}));
+  EXPECT_TRUE(a.hasPath());
+  EXPECT_FALSE(a.pathPending());
+  float seconds = s.RunUntil(
+      [&] { return glm::length(a.velocity()) == 0.0f && s.engine->time().frameCount > 10; }, 15.0f);
+  const float left = Flat(s.at("Walker"), {0, 0, 3});
+  EXPECT_LE(left, 0.5f + 0.15f);
+  EXPECT_GE(left, 0.3f) << "it stopped short, at its stopping distance";
+  EXPECT_LE(a.remainingDistance(), 0.55f);
+  EXPECT_GT(seconds, 11.0f / 3.5f) << "around the wall, not through it";
+  EXPECT_EQ(a.desiredVelocity(), glm::vec3(0.0f));
+  EXPECT_NEAR(s.at("Walker").y, 0.0f, 0.15f) << "on the floor";
+}
+
+TEST(NavAgent, TurnsTowardItsMotionAtItsAngularSpeed) {
+  NavScene s({Floor(), Agent("Walker", {0, 0, 0}, R"(, "speed": 2, "angularSpeed": 90)")});
+  NavAgent& a = s.agent("Walker");
+  ASSERT_TRUE(a.SetDestination({5, 0, 0}));  // along +X: a yaw of 90 degrees
+  for (int i = 0; i < 30; ++i) s.engine->Step(kFrame);
+  const float yaw = s.engine->FindObject("Walker")->transform().eulerAngles().y;
+  EXPECT_NEAR(yaw, 45.0f, 3.0f) << "half a second at 90 degrees a second";
+  for (int i = 0; i < 60; ++i) s.engine->Step(kFrame);
+  EXPECT_NEAR(s.engine->FindObject("Walker")->transform().eulerAngles().y, 90.0f, 1.0f);
+}
+
+TEST(NavAgent, TwoAgentsPassInACorridor) {
+  NavScene s({Floor(), Wall("North", {0, 1, 1.2f}, {16, 2, 0.2f}),
+              Wall("South", {0, 1, -1.2f}, {16, 2, 0.2f}),
+              Agent("West", {-6, 0, 0}, R"(, "speed": 3, "radius": 0.4)"),
+              Agent("East", {6, 0, 0}, R"(, "speed": 3, "radius": 0.4)")});
+  NavAgent& w = s.agent("West");
+  NavAgent& e = s.agent("East");
+  ASSERT_TRUE(w.SetDestination({6, 0, 0}));
+  ASSERT_TRUE(e.SetDestination({-6, 0, 0}));
+  float closest = 1e9f;
+  s.RunUntil(
+      [&] {
+        closest = std::min(closest, Flat(s.at("West"), s.at("East")));
+        return Flat(s.at("West"), {6, 0, 0}) < 0.1f && Flat(s.at("East"), {-6, 0, 0}) < 0.1f;
+      },
+      20.0f);
+  EXPECT_LT(Flat(s.at("West"), {6, 0, 0}), 0.1f);
+  EXPECT_LT(Flat(s.at("East"), {-6, 0, 0}), 0.1f);
+  EXPECT_GT(closest, 0.6f);
+  EXPECT_LT(std::abs(s.at("West").z), 1.0f) << "stayed in the corridor";
+}
+
+TEST(NavAgent, UnreachableDestinationLeadsToTheNearestReachablePoint) {
+  NavScene s({Floor(), Wall("Block", {0, 1.5f, 15}, {6, 3, 6}), Agent("Walker", {0, 0, 0})});
+  NavAgent& a = s.agent("Walker");
+  ASSERT_TRUE(a.SetDestination({0, 3, 15}));
+  s.RunUntil([&] { return s.engine->time().frameCount > 10 && glm::length(a.velocity()) == 0.0f; },
+             15.0f);
+  EXPECT_NEAR(s.at("Walker").z, 9.7f, 0.3f);
+  EXPECT_NEAR(a.destination().z, 9.7f, 0.3f);
+  EXPECT_FALSE(s.nav->IsReachable(s.at("Walker"), {0, 3, 15}));
+  EXPECT_TRUE(s.nav->IsReachable({0, 0, 0}, {5, 0, 5}));
+}
+
+TEST(NavAgent, StopsAndResumes) {
+  NavScene s({Floor(), Agent("Walker", {-5, 0, 0}, R"(, "speed": 2, "acceleration": 100)")});
+  NavAgent& a = s.agent("Walker");
+  ASSERT_TRUE(a.SetDestination({5, 0, 0}));
+  for (int i = 0; i < 30; ++i) s.engine->Step(kFrame);
+  a.isStopped = true;
+  for (int i = 0; i < 10; ++i) s.engine->Step(kFrame);
+  const glm::vec3 held = s.at("Walker");
+  for (int i = 0; i < 30; ++i) s.engine->Step(kFrame);
+  EXPECT_LT(Flat(s.at("Walker"), held), 1e-3f);
+  EXPECT_EQ(a.velocity(), glm::vec3(0.0f));
+  EXPECT_TRUE(a.hasPath()) << "it keeps its destination";
+  a.isStopped = false;
+  s.RunUntil([&] { return Flat(s.at("Walker"), {5, 0, 0}) < 0.1f; }, 10.0f);
+  EXPECT_LT(Flat(s.at("Walker"), {5, 0, 0}), 0.1f);
+}
+
+TEST(NavAgent, ADestinationWhereItStandsAsksForNoMotion) {
+  NavScene s({Floor(), Agent("Dog", {2, 0, 2}, R"(, "stoppingDistance": 0.2)")});
+  NavAgent& a = s.agent("Dog");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(a.SetDestination(s.at("Dog") + glm::vec3(0.1f, 0, 0)));
+    s.engine->Step(kFrame);
+    EXPECT_EQ(a.desiredVelocity(), glm::vec3(0.0f));
+    EXPECT_EQ(a.velocity(), glm::vec3(0.0f));
+  }
+}
+
+TEST(NavAgent, MovedByCodeItWalksOnFromThere) {
+  NavScene s({Floor(), Agent("Walker", {-5, 0, 0}, R"(, "speed": 2)")});
+  NavAgent& a = s.agent("Walker");
+  ASSERT_TRUE(a.SetDestination({5, 0, 5}));
+  for (int i = 0; i < 10; ++i) s.engine->Step(kFrame);
+  s.engine->FindObject("Walker")->transform().SetPosition({4, 0, -6});
+  s.engine->Step(kFrame);
+  EXPECT_LT(Flat(s.at("Walker"), {4, 0, -6}), 0.2f);
+  s.RunUntil([&] { return Flat(s.at("Walker"), {5, 0, 5}) < 0.1f; }, 10.0f);
+  EXPECT_LT(Flat(s.at("Walker"), {5, 0, 5}), 0.1f);
+  EXPECT_TRUE(a.Warp({-8, 0, -8}));
+  EXPECT_LT(Flat(s.at("Walker"), {-8, 0, -8}), 1e-3f);
+  EXPECT_FALSE(a.hasPath());
+}
+
+TEST(NavAgent, OffTheMeshIsReportedByPathAndStandsStill) {
+  NavScene s({Floor(), R"({"name": "House", "children": [)" + Agent("Lost", {30, 0, 0}) + "]}"});
+  NavAgent& a = s.agent("House/Lost");
+  EXPECT_FALSE(a.isOnNavMesh());
+  EXPECT_FALSE(a.SetDestination({0, 0, 0}));
+  ASSERT_EQ(s.diagnostics.warnings.size(), 1u);
+  EXPECT_NE(s.diagnostics.warnings[0].find("'House/Lost'"), std::string::npos);
+  for (int i = 0; i < 10; ++i) s.engine->Step(kFrame);
+  EXPECT_EQ(s.at("House/Lost"), glm::vec3(30, 0, 0));
+  EXPECT_EQ(s.diagnostics.warnings.size(), 1u) << "told once";
+  EXPECT_TRUE(a.Warp({3, 0, 3}));
+  EXPECT_TRUE(a.isOnNavMesh());
+}
+
+TEST(NavigationWorld, NoWalkableGeometryBuildsNoMesh) {
+  NavScene s({Wall("Wall", {0, 1, 0}, {4, 2, 0.2f}), Agent("Walker", {0, 0, -3})});
+  EXPECT_FALSE(s.nav->hasNavMesh());
+  EXPECT_FALSE(s.agent("Walker").isOnNavMesh());
+  EXPECT_FALSE(s.agent("Walker").SetDestination({0, 0, 3}));
+  EXPECT_TRUE(s.nav->FindPath({0, 0, 0}, {1, 0, 1}).empty());
+  EXPECT_FALSE(s.nav->SamplePosition({0, 0, 0}, 5.0f).has_value());
+  ASSERT_EQ(s.diagnostics.warnings.size(), 1u);
+  for (int i = 0; i < 5; ++i) s.engine->Step(kFrame);
+}
+
+TEST(NavigationWorld, BuildTimeGoesToDiagnosticsNotTheGameLog) {
+  NavScene s({Floor()});
+  ASSERT_EQ(s.diagnostics.infos.size(), 1u);
+  EXPECT_NE(s.diagnostics.infos[0].find("navigation mesh built in"), std::string::npos);
+  EXPECT_TRUE(s.gameLog.lines().empty());
+}
+
+TEST(NavigationWorld, OnlyStaticSolidCollidersAreWalkable) {
+  NavScene s({R"({"name": "Floor", "transform": {"position": [0, -0.5, 0]},
+                  "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]})",
+              R"({"name": "Volume", "static": true, "transform": {"position": [0, -0.5, 0]},
+                  "components": [{"type": "BoxCollider", "isTrigger": true, "size": [20, 1, 20]}]})"});
+  EXPECT_FALSE(s.nav->hasNavMesh()) << "a moving floor and a trigger are not geometry";
+}
+
+TEST(NavigationWorld, PathQueriesForBots) {
+  NavScene s({Floor(), Wall("Wall", {0, 1, 0}, {10, 2, 0.2f})});
+  auto path = s.nav->FindPath({0, 0, -3}, {0, 0, 3});
+  ASSERT_GE(path.size(), 3u);
+  EXPECT_LT(Flat(path.back(), {0, 0, 3}), 1e-3f);
+  auto p = s.nav->SamplePosition({1, 0.7f, 1}, 1.0f);
+  ASSERT_TRUE(p.has_value());
+  EXPECT_NEAR(p->y, 0.0f, 0.15f);
+  EXPECT_FALSE(s.nav->SamplePosition({0, 0.5f, 0}, 0.05f).has_value()) << "inside the wall";
+}
+
+TEST(NavigationWorld, SameSceneSameWalk) {
+  auto run = [] {
+    NavScene s({Floor(), Wall("Wall", {0, 1, 0}, {10, 2, 0.2f}), Agent("A", {0, 0, -3}),
+                Agent("B", {1, 0, -3}), Agent("C", {-1, 0, 3})});
+    s.agent("A").SetDestination({0, 0, 4});
+    s.agent("B").SetDestination({-2, 0, 4});
+    s.agent("C").SetDestination({1, 0, -4});
+    for (int i = 0; i < 200; ++i) s.engine->Step(kFrame);
+    return std::vector<glm::vec3>{s.at("A"), s.at("B"), s.at("C")};
+  };
+  EXPECT_EQ(run(), run());
+}
+
+}  // namespace
+}  // namespace engine
