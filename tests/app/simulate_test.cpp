@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 
 const fs::path kContent = fs::path(BURGLAR_TEST_DATA_DIR) / "app" / "content";
 
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 SimulateOptions Options(const test::TempDir& dir, const std::string& traceName) {
   SimulateOptions o;
   o.contentDir = kContent;
@@ -46,8 +41,8 @@ TEST(Simulate, SameRunGivesTheSameTraceAndRecordsSceneLoads) {
       << err.str();
   ASSERT_EQ(RunSimulate(Options(dir, "b.jsonl"), err), 0) << err.str();
 
-  const std::string a = ReadText(dir / "a.jsonl");
-  EXPECT_EQ(a, ReadText(dir / "b.jsonl"));
+  const std::string a = test::ReadFile(dir / "a.jsonl");
+  EXPECT_EQ(a, test::ReadFile(dir / "b.jsonl"));
   std::string joined;
   for (const auto& line : seen) joined += line + "\n";
   EXPECT_EQ(a, joined);

@@ -1,8 +1,12 @@
 #pragma once
 // A fresh folder under the system temp folder, removed with everything in it at the end.
 #include <filesystem>
+#include <string>
 
 namespace test {
+
+// The whole file as bytes; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& file);
 
 class TempDir {
  public:

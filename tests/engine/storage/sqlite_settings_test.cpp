@@ -22,11 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void WriteBytes(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
@@ -73,7 +68,7 @@ TEST_P(DamagedFile, IsReportedMovedAsideAndAFreshStoreStarts) {
   test::TempDir dir;
   fs::path file = dir / "settings.db";
   GetParam().damage(file);
-  const std::string original = ReadBytes(file);
+  const std::string original = test::ReadFile(file);
 
   RecordingDiagnostics diagnostics;
   SqliteSettings store(file, &diagnostics);
@@ -88,7 +83,7 @@ TEST_P(DamagedFile, IsReportedMovedAsideAndAFreshStoreStarts) {
   fs::path aside = file;
   aside += ".damaged-1";
   ASSERT_EQ(store.status().movedAside, aside);
-  EXPECT_EQ(ReadBytes(aside), original) << "the damaged file is kept as it was";
+  EXPECT_EQ(test::ReadFile(aside), original) << "the damaged file is kept as it was";
 
   EXPECT_TRUE(store.status().saving);
   EXPECT_FALSE(store.HasKey("key1"));
@@ -122,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"OverwrittenPages",
                                [](const fs::path& f) {
                                  MakeStore(f);
-                                 std::string bytes = ReadBytes(f);
+                                 std::string bytes = test::ReadFile(f);
                                  for (size_t i = 4096; i < bytes.size(); i += 3) bytes[i] = '\x5a';
                                  WriteBytes(f, bytes);
                                }},
@@ -147,8 +142,8 @@ TEST(SqliteSettings, EarlierDamagedCopiesAreNeverOverwritten) {
   fs::path second = file;
   second += ".damaged-2";
   ASSERT_EQ(store.status().movedAside, second);
-  EXPECT_TRUE(Contains(ReadBytes(fs::path(file) += ".damaged-1"), "first"));
-  EXPECT_TRUE(Contains(ReadBytes(second), "second"));
+  EXPECT_TRUE(Contains(test::ReadFile(fs::path(file) += ".damaged-1"), "first"));
+  EXPECT_TRUE(Contains(test::ReadFile(second), "second"));
 }
 
 TEST(SqliteSettings, UnusablePlaceKeepsValuesInMemoryWithOneMessage) {
