@@ -36,7 +36,9 @@ void Input::DispatchInput() {
         if (t && !t->ended) {
           // A second press without a release: the pointer simply moves there.
           t->touch.position = e.position;
-          break;
+          if (e.pointerId == primaryId_) primaryPosition_ = e.position;
+          frameEvents_.push_back({e.pointerId, PointerKind::Move, e.position});
+          continue;
         }
         if (t) {
           // Lifted and pressed again within one frame: a new touch.

@@ -80,6 +80,14 @@ TEST(Input, AtMostTenPointersAndNoEventsForUnknownOnes) {
   EXPECT_EQ(w.in().frameEvents().size(), 10u);
   EXPECT_FALSE(w.in().FindTouch(11));
   EXPECT_EQ(w.in().screenSize(), glm::vec2(1080, 1920));
+
+  // A second press of a held pointer is a move, for polling and routing alike.
+  w.Push(0, PointerKind::Down, {500, 500});
+  w.Frames(1);
+  ASSERT_EQ(w.in().frameEvents().size(), 1u);
+  EXPECT_EQ(w.in().frameEvents()[0].kind, PointerKind::Move);
+  EXPECT_EQ(w.in().FindTouch(0)->phase, engine::TouchPhase::Moved);
+  EXPECT_FALSE(w.in().GetPointerDown());
 }
 
 }  // namespace
