@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
@@ -12,7 +13,12 @@ namespace engine::nav {
 namespace {
 
 // The largest agent radius the crowd's neighbour grid is sized for.
-constexpr float kMaxAgentRadius = 1.0f;
+constexpr float kMaxAgentRadius = 0.6f;
+// A crowd this large walks with cheaper steering (shorter look-around, no path shortcuts), so
+// that a thousand agents stay within a couple of milliseconds; it goes back below kSmallCrowd.
+constexpr int kLargeCrowd = 128;
+constexpr int kSmallCrowd = 96;
+constexpr unsigned char kFineAvoidance = 0, kCoarseAvoidance = 1;
 
 struct FreeCrowd {
   void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -32,19 +38,35 @@ struct Crowd::Impl {
   int count = 0;
   dtQueryFilter filter;
 
+  std::vector<AgentParams> params;  // as given, by agent index
+  bool large = false;
+
   void Fill(dtCrowdAgentParams& out, const AgentParams& p) const {
     std::memset(&out, 0, sizeof(out));
     out.radius = std::clamp(p.radius, 0.01f, kMaxAgentRadius);
     out.height = std::max(p.height, 0.01f);
     out.maxAcceleration = std::max(p.acceleration, 0.0f);
     out.maxSpeed = std::max(p.maxSpeed, 0.0f);
-    out.collisionQueryRange = out.radius * 12.0f;
+    out.collisionQueryRange = out.radius * (large ? 4.0f : 8.0f);
     out.pathOptimizationRange = out.radius * 30.0f;
     out.separationWeight = 1.0f;
-    out.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+    out.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO |
                       DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    out.obstacleAvoidanceType = 0;
+    if (!large) out.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+    out.obstacleAvoidanceType = large ? kCoarseAvoidance : kFineAvoidance;
     out.queryFilterType = 0;
+  }
+  // Switches the steering quality when the crowd grows past or shrinks below the thresholds.
+  void Retune() {
+    const bool want = large ? count >= kSmallCrowd : count > kLargeCrowd;
+    if (want == large) return;
+    large = want;
+    for (int i = 0; i < capacity; ++i) {
+      if (!Agent(i)) continue;
+      dtCrowdAgentParams p;
+      Fill(p, params[static_cast<std::size_t>(i)]);
+      crowd->updateAgentParameters(i, &p);
+    }
   }
   const dtCrowdAgent* Agent(int i) const {
     if (i < 0 || i >= capacity) return nullptr;
@@ -57,15 +79,20 @@ Crowd::Crowd(const NavMesh& mesh, int capacity) : impl_(std::make_unique<Impl>(m
   impl_->capacity = std::max(capacity, 1);
   impl_->crowd.reset(dtAllocCrowd());
   impl_->crowd->init(impl_->capacity, kMaxAgentRadius, mesh.detourMesh());
-  // Avoidance sampling of moderate quality: good enough for people in a house, cheap enough for
-  // a thousand agents.
+  impl_->params.resize(static_cast<std::size_t>(impl_->capacity));
+  // Velocity sampling for avoiding one another: finer for the few people of a house, coarser
+  // for large crowds.
   dtObstacleAvoidanceParams p;
   std::memcpy(&p, impl_->crowd->getObstacleAvoidanceParams(0), sizeof(p));
   p.velBias = 0.5f;
-  p.adaptiveDivs = 5;
+  p.adaptiveDivs = 7;
   p.adaptiveRings = 2;
   p.adaptiveDepth = 2;
-  impl_->crowd->setObstacleAvoidanceParams(0, &p);
+  impl_->crowd->setObstacleAvoidanceParams(kFineAvoidance, &p);
+  p.adaptiveDivs = 5;
+  p.adaptiveRings = 2;
+  p.adaptiveDepth = 1;
+  impl_->crowd->setObstacleAvoidanceParams(kCoarseAvoidance, &p);
 }
 
 Crowd::~Crowd() = default;
@@ -84,7 +111,10 @@ int Crowd::Add(glm::vec3 position, const AgentParams& params, glm::vec3 placeExt
   dtCrowdAgentParams p;
   impl_->Fill(p, params);
   const int index = impl_->crowd->addAgent(&placed->x, &p);
-  if (index >= 0) ++impl_->count;
+  if (index < 0) return -1;
+  impl_->params[static_cast<std::size_t>(index)] = params;
+  ++impl_->count;
+  impl_->Retune();
   return index;
 }
 
@@ -92,11 +122,13 @@ void Crowd::Remove(int agent) {
   if (!impl_->Agent(agent)) return;
   impl_->crowd->removeAgent(agent);
   --impl_->count;
+  impl_->Retune();
 }
 
 void Crowd::SetParams(int agent, const AgentParams& params) {
   if (!impl_->Agent(agent)) return;
   dtCrowdAgentParams p;
+  impl_->params[static_cast<std::size_t>(agent)] = params;
   impl_->Fill(p, params);
   impl_->crowd->updateAgentParameters(agent, &p);
 }
