@@ -157,6 +157,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   const glm::quat worldRot = rotation();
   const glm::vec3 worldScale = lossyScale();
   const bool wasActive = owner_.activeInHierarchy();
+  const uint64_t oldWorldChanges = worldChangeCount();
 
   if (parent_) {
     auto& siblings = parent_->children_;
@@ -164,7 +165,12 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
-  ++changes_;
+  // The summed count must move past its old value, even when the new parent chain has counted
+  // fewer changes than the old one, or a watcher comparing counts would miss the move.
+  const uint64_t parentChanges = parent_ ? parent_->worldChangeCount() : 0;
+  changes_ = std::max(changes_ + 1, oldWorldChanges + 1 > parentChanges
+                                        ? oldWorldChanges + 1 - parentChanges
+                                        : uint64_t{0});
 
   if (keepWorld) {
     SetPosition(worldPos);

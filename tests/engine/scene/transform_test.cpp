@@ -67,6 +67,34 @@ TEST(Transform, ParentingComposesAndReparentingKeepsTheChosenPose) {
   EXPECT_EQ(parent.transform().GetChild(1), nullptr);
 }
 
+// Subsystems skip objects whose summed change count did not move; every move, including a
+// re-parenting under a chain that has counted fewer changes, must move it forward.
+TEST(Transform, WorldChangeCountMovesOnEveryChange) {
+  TypeRegistry types;
+  Engine e({}, types);
+  SceneObject& busy = e.CreateObject("busy");
+  for (int i = 0; i < 50; ++i) busy.transform().SetLocalPosition({float(i), 0, 0});
+  SceneObject& quiet = e.CreateObject("quiet");
+  SceneObject& child = e.CreateObject("child", &busy);
+
+  uint64_t seen = child.transform().worldChangeCount();
+  const auto moved = [&] {
+    const uint64_t now = child.transform().worldChangeCount();
+    const bool changed = now > seen;
+    seen = now;
+    return changed;
+  };
+  child.transform().SetParent(&quiet.transform(), false);
+  EXPECT_TRUE(moved()) << "re-parented under a quieter chain";
+  EXPECT_FALSE(moved());
+  quiet.transform().SetLocalEulerAngles({0, 10, 0});
+  EXPECT_TRUE(moved()) << "an ancestor turned";
+  quiet.transform().SetParent(&busy.transform(), true);
+  EXPECT_TRUE(moved()) << "an ancestor was re-parented";
+  child.transform().SetParent(nullptr, true);
+  EXPECT_TRUE(moved()) << "moved to the top level";
+}
+
 TEST(Transform, LookAtTurnsForwardToTheTarget) {
   TypeRegistry types;
   Engine e({}, types);
