@@ -1,0 +1,107 @@
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/residents/resident_sight.h"
+#include "tests/game/getaway/getaway_scene.h"
+
+namespace {
+
+using game::residents::ResidentSight;
+using test::GetawayScene;
+
+constexpr const char* kScream = "VOICE_Male_41yo_Scream_02_mono";
+constexpr glm::vec3 kEyes{10.0f, 0.0f, -10.0f};  // the resident stands here, facing +Z
+
+enum class Wall { None, Solid, OnIgnoredLayer };
+
+// A resident with sight at kEyes and, optionally, a wall 2 units in front of it, 4 wide.
+std::string SightLevel(Wall wall) {
+  std::string out = test::ResidentAt("Mum", kEyes, 0.0f, "", R"(, {"type": "ResidentSight"})");
+  if (wall != Wall::None)
+    out += R"(, {"name": "Wall", "layer": )" + std::string(wall == Wall::Solid ? "0" : "2") +
+           R"(, "transform": {"position": [10, 1.5, -8]},
+               "components": [{"type": "BoxCollider", "size": [4, 3, 0.2]}]})";
+  return out;
+}
+
+struct SightScene : GetawayScene {
+  explicit SightScene(Wall wall = Wall::None) : GetawayScene(2, {{"Cup", 30}}, SightLevel(wall)) {}
+  ResidentSight& sight() const { return Get<ResidentSight>("Mum"); }
+  // Puts the burglar at `offset` from the resident and gives sight a few looks.
+  void PutAt(glm::vec2 offset) {
+    Put(kEyes.x + offset.x, kEyes.z + offset.y);
+    Steps(6);
+  }
+};
+
+// Offset `distance` ahead of the resident, turned `degrees` from its facing.
+glm::vec2 Ahead(float distance, float degrees) {
+  const float r = glm::radians(degrees);
+  return {distance * std::sin(r), distance * std::cos(r)};
+}
+
+struct SightCase {
+  const char* label;
+  glm::vec2 offset;
+  Wall wall;
+  bool hidden;  // in the getaway car
+  bool seen;
+};
+
+class Sight : public testing::TestWithParam<SightCase> {};
+
+TEST_P(Sight, StartsTheChaseOnlyWhenTheBurglarIsInClearView) {
+  const SightCase& c = GetParam();
+  SightScene s(c.wall);
+  if (c.hidden) s.burglar().SetActive(false);
+  s.PutAt(c.offset);
+  EXPECT_EQ(s.sight().seen, c.seen);
+  EXPECT_EQ(s.resident("Mum").run, c.seen);
+  EXPECT_EQ(s.PlaysOf(kScream), c.seen ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ResidentSight, Sight,
+    testing::Values(SightCase{"StraightAhead", Ahead(4, 0), Wall::None, false, true},
+                    SightCase{"InsideTheHalfAngle", Ahead(4, 50), Wall::None, false, true},
+                    SightCase{"OutsideTheHalfAngle", Ahead(4, 60), Wall::None, false, false},
+                    SightCase{"BehindTheResident", Ahead(3, 180), Wall::None, false, false},
+                    SightCase{"AtTheEndOfItsReach", Ahead(5.9f, 0), Wall::None, false, true},
+                    SightCase{"BeyondItsReach", Ahead(6.5f, 0), Wall::None, false, false},
+                    SightCase{"BehindAWall", Ahead(4, 0), Wall::Solid, false, false},
+                    SightCase{"WallOnALayerSightIgnores", Ahead(4, 0), Wall::OnIgnoredLayer, false,
+                              true},
+                    SightCase{"HiddenInTheCar", Ahead(4, 0), Wall::None, true, false}),
+    [](const testing::TestParamInfo<SightCase>& info) { return info.param.label; });
+
+TEST(ResidentSight, OneCallPerSightingAndNoneWhileChasing) {
+  SightScene s(Wall::Solid);
+  const glm::vec2 behindWall = Ahead(4, 0);
+  const glm::vec2 pastTheWall{3.5f, 3.0f};  // 49 degrees, the ray passes the wall's end
+
+  s.PutAt(behindWall);
+  EXPECT_EQ(s.PlaysOf(kScream), 0);
+  s.PutAt(pastTheWall);
+  s.Steps(100);
+  EXPECT_EQ(s.PlaysOf(kScream), 1) << "still in view: no second call";
+
+  // Given up while still in view (as when he hid in the car), the sighting is the same one.
+  s.resident("Mum").GoAway();
+  s.Steps(20);
+  EXPECT_EQ(s.PlaysOf(kScream), 1);
+  EXPECT_FALSE(s.resident("Mum").run);
+
+  s.PutAt(behindWall);
+  s.PutAt(pastTheWall);
+  EXPECT_EQ(s.PlaysOf(kScream), 2);
+  EXPECT_TRUE(s.resident("Mum").run);
+
+  // Already chasing: out of view and back again calls nothing.
+  s.PutAt(behindWall);
+  s.PutAt(pastTheWall);
+  EXPECT_EQ(s.PlaysOf(kScream), 2);
+}
+
+}  // namespace
