@@ -97,6 +97,15 @@ Engine::~Engine() {
   if (m.services.trace) m.services.trace->SetTime(nullptr);
 }
 
+namespace {
+// Index loop: a subsystem added from inside a hook (a facade binding itself on creation) may
+// grow the list while it is walked; it is called from the next phase on.
+template <class Fn>
+void EachSubsystem(Engine::Impl& m, Fn&& fn) {
+  for (std::size_t i = 0; i < m.subsystems.size(); ++i) fn(*m.subsystems[i].second);
+}
+}  // namespace
+
 void Engine::Step(float dt) {
   Impl& m = *impl_;
   if (m.inStep()) {
@@ -127,14 +136,14 @@ void Engine::Step(float dt) {
     m.time.deltaTime = m.time.fixedDeltaTime;
     m.time.inPhysicsStep = true;
     EI::PhysicsHook(m);
-    for (auto& [type, s] : m.subsystems) s->PhysicsStep(m.time.fixedDeltaTime);
+    EachSubsystem(m, [&](Subsystem& s) { s.PhysicsStep(m.time.fixedDeltaTime); });
     m.time.inPhysicsStep = false;
     m.time.deltaTime = dt;
   }
 
   // 2. Input.
   m.phase = 2;
-  for (auto& [type, s] : m.subsystems) s->DispatchInput();
+  EachSubsystem(m, [&](Subsystem& s) { s.DispatchInput(); });
 
   // 3. OnStart for behaviours created during physics and input, then OnFrame.
   m.phase = 3;
@@ -147,9 +156,9 @@ void Engine::Step(float dt) {
 
   // 5. Navigation, animation, audio.
   m.phase = 5;
-  for (auto& [type, s] : m.subsystems) s->UpdateNavigation(dt);
-  for (auto& [type, s] : m.subsystems) s->UpdateAnimation(dt);
-  for (auto& [type, s] : m.subsystems) s->UpdateAudio(dt);
+  EachSubsystem(m, [&](Subsystem& s) { s.UpdateNavigation(dt); });
+  EachSubsystem(m, [&](Subsystem& s) { s.UpdateAnimation(dt); });
+  EachSubsystem(m, [&](Subsystem& s) { s.UpdateAudio(dt); });
 
   // 6. OnAfterFrame.
   m.phase = 6;
@@ -157,13 +166,13 @@ void Engine::Step(float dt) {
 
   // 7. Render, then sequences waiting for the end of the frame.
   m.phase = 7;
-  for (auto& [type, s] : m.subsystems) s->Render();
+  EachSubsystem(m, [&](Subsystem& s) { s.Render(); });
   m.sequenceClock.pastEndOfFrame = true;
   m.sequences.ResumeEndOfFrame();
 
   // 8. End of frame: deferred destroys, then a requested scene load.
   m.phase = 8;
-  for (auto& [type, s] : m.subsystems) s->EndFrame();
+  EachSubsystem(m, [&](Subsystem& s) { s.EndFrame(); });
   m.inEndPhase = true;
   EI::RunPendingDestroys(m);
   EI::FreeDestroyed(m);
