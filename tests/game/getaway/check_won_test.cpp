@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/haptics.h"
+#include "engine/render/particle_effect.h"
 #include "game/residents/npc_dog.h"
 #include "tests/game/getaway/getaway_scene.h"
 
@@ -16,8 +17,11 @@ using test::Loot;
 TEST(GetawayCar, CountsAnArrivalOnlyAfterTheBurglarHasLeft) {
   for (int scene : {1, 2}) {
     SCOPED_TRACE(scene);
-    GetawayScene s(scene, {{"Cup", 10}});
+    GetawayScene s(scene, {{"Cup", 10}}, R"({"name": "playerPart", "components": [
+                     {"type": "ParticleEffect", "loop": true, "playOnAwake": true}]})");
+    auto& trail = s.Get<engine::ParticleEffect>("playerPart");
     // He starts inside: that entry only hides the arrow.
+    EXPECT_TRUE(trail.isPlaying());
     EXPECT_EQ(s.car().count, 1);
     EXPECT_FALSE(s.arrow().activeSelf());
     EXPECT_EQ(s.PlaysOf("Car Door (4)") + s.PlaysOf("car_goOn"), 0);
@@ -25,6 +29,7 @@ TEST(GetawayCar, CountsAnArrivalOnlyAfterTheBurglarHasLeft) {
     s.LeaveCar();
     EXPECT_EQ(s.car().count, 0);
     EXPECT_EQ(s.arrow().activeSelf(), scene == 1) << "shown on leaving only in scene 1";
+    EXPECT_FALSE(trail.isPlaying());
     s.BackToCar();
     s.Steps(4);
     EXPECT_EQ(s.car().count, 1);

@@ -172,4 +172,18 @@ TEST(Distraction, AnyResidentArrivingSwitchesItOffAndGoesBackToWaypointZero) {
   }
 }
 
+TEST(Distraction, WithoutResidentBarOrRendererItStillSwitchesOn) {
+  GetawayScene s(2, {{"Cup", 30}}, R"({"name": "Tap", "transform": {"position": [10, 0, 0]},
+      "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2],
+                      "center": [0, 1, 0]}, {"type": "InteractionObjects"}],
+      "children": [{"name": "Pipe"}]})");
+  s.Put(kDevice.x, kDevice.z);
+  s.Steps(105);
+  EXPECT_EQ(s.PlaysOf("Coins (20)"), 1);
+  EXPECT_FALSE(s.Find("Tap").transform().Find("Pipe")->object().activeSelf());
+  s.Put(-10.0f, -10.0f);
+  s.Steps(4);
+  EXPECT_EQ(s.LogCount("exit interactive object"), 1);
+}
+
 }  // namespace
