@@ -85,8 +85,9 @@ class CapsuleCollider : public Collider {
 // "plane"), or the triangles listed in `vertices` (with `triangles` as indices into them, or
 // every three vertices one triangle when `triangles` is empty), or a mesh given from code
 // (`sharedMesh`). With none of these, the physics world asks its mesh lookup (the object's
-// rendered mesh). A convex mesh collider is the convex hull of the vertices; triggers are always
-// convex, since a hollow mesh has no inside to overlap.
+// rendered mesh). A convex mesh collider is the convex hull of the vertices (listed vertices
+// without triangles are just its points); triggers are always convex, since a hollow mesh has
+// no inside to overlap.
 class MeshCollider : public Collider {
  public:
   std::string mesh;
@@ -104,6 +105,7 @@ class MeshCollider : public Collider {
   mutable std::shared_ptr<const MeshData> listed_;
   mutable std::vector<glm::vec3> listedVertices_;
   mutable std::vector<int32_t> listedTriangles_;
+  mutable bool listedHull_ = false;
 };
 
 }  // namespace engine

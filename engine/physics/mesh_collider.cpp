@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/convex_hull.h"
 #include "engine/physics/physics_world_impl.h"
 #include "engine/scene/scene_object.h"
 
@@ -26,11 +27,27 @@ std::shared_ptr<const MeshData> MeshCollider::ResolveMesh(std::string& error) co
     return found;
   }
   if (!vertices.empty()) {
-    if (!listed_ || listedVertices_ != vertices || listedTriangles_ != triangles) {
+    const bool hull = convex || isTrigger;
+    if (!listed_ || listedVertices_ != vertices || listedTriangles_ != triangles ||
+        listedHull_ != hull) {
       listed_.reset();
+      for (const glm::vec3& v : vertices) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+          error = "a vertex is not a finite number";
+          return nullptr;
+        }
+      }
       auto built = std::make_shared<MeshData>();
       built->vertices = vertices;
-      if (triangles.empty()) {
+      if (triangles.empty() && hull) {
+        // Only the points of a convex shape: its surface is their hull.
+        auto surface = physics::ConvexHullOf(vertices);
+        if (!surface) {
+          error = "the vertices span no volume";
+          return nullptr;
+        }
+        built = std::make_shared<MeshData>(*surface);
+      } else if (triangles.empty()) {
         for (uint32_t i = 0; i + 2 < vertices.size(); i += 3)
           built->indices.insert(built->indices.end(), {i, i + 1, i + 2});
       } else {
@@ -46,15 +63,10 @@ std::shared_ptr<const MeshData> MeshCollider::ResolveMesh(std::string& error) co
           built->indices.push_back(static_cast<uint32_t>(i));
         }
       }
-      for (const glm::vec3& v : vertices) {
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
-          error = "a vertex is not a finite number";
-          return nullptr;
-        }
-      }
       listed_ = std::move(built);
       listedVertices_ = vertices;
       listedTriangles_ = triangles;
+      listedHull_ = hull;
     }
     return listed_;
   }

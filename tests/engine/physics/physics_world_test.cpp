@@ -316,6 +316,41 @@ TEST(PhysicsWorld, MeshColliderTakesItsMeshFromTheLookup) {
   EXPECT_TRUE(w.diagnostics.warnings.empty());
 }
 
+TEST(PhysicsWorld, MeshColliderFromListedVertices) {
+  World w;
+  const std::vector<glm::vec3> corners = {{-1, 0, -1}, {-1, 0, 1}, {-1, 2, -1}, {-1, 2, 1},
+                                          {1, 0, -1},  {1, 0, 1},  {1, 2, -1},  {1, 2, 1}};
+  SceneObject& crate = w.Object("Crate", {0, 0, 5});
+  auto* hull = crate.AddComponent<MeshCollider>();
+  hull->convex = true;
+  hull->vertices = corners;
+  auto hit = w.physics->Raycast({0, 1, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->distance, 4.0f, 0.02f);
+  // Its surface, as the navigation-mesh build reads it: the hull's faces, facing out.
+  std::vector<glm::vec3> tris;
+  ASSERT_TRUE(hull->AppendWorldTriangles(tris));
+  ASSERT_EQ(tris.size(), 12u * 3u);
+  for (std::size_t i = 0; i < tris.size(); i += 3) {
+    const glm::vec3 n = glm::cross(tris[i + 1] - tris[i], tris[i + 2] - tris[i]);
+    const glm::vec3 mid = (tris[i] + tris[i + 1] + tris[i + 2]) / 3.0f;
+    EXPECT_GT(glm::dot(n, mid - glm::vec3(0, 1, 5)), 0.0f);
+  }
+  // The same list as a hollow triangle mesh needs its triangles, each index among the vertices.
+  SceneObject& shell = w.Object("Shell", {0, 0, -5});
+  auto* mesh = shell.AddComponent<MeshCollider>();
+  mesh->vertices = corners;
+  mesh->triangles = {0, 1, 9};
+  w.Step();
+  ASSERT_EQ(w.diagnostics.warnings.size(), 1u);
+  EXPECT_NE(w.diagnostics.warnings[0].find("index 9"), std::string::npos);
+  mesh->triangles = {0, 1, 3, 0, 3, 2};  // the face at x = -1
+  hit = w.physics->Raycast({-3, 1, -5}, {1, 0, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->object().name(), "Shell");
+  EXPECT_NEAR(hit->distance, 2.0f, 1e-3f);
+}
+
 // The character mover in a scene: a floor, a wall and a trigger in its way.
 struct MoverScene : World {
   SceneObject* burglar;
