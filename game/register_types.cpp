@@ -1,6 +1,11 @@
 #include "game/register_types.h"
 
 #include "engine/core/reflection.h"
+#include "game/auction/close_auction.h"
+#include "game/auction/lot_view.h"
+#include "game/auction/mg_auction.h"
+#include "game/auction/sell_object.h"
+#include "game/auction/swipe_objects.h"
 #include "game/audio/audio_play.h"
 #include "game/core/buttons_action.h"
 #include "game/core/game_logic.h"
@@ -72,6 +77,12 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   types.Add<game::residents::NpcDog>("NpcDog");
   types.Add<game::residents::PlayerCheckBot>("PlayerCheckBot");
   types.Add<game::residents::ResidentSight>("ResidentSight");
+  // Auction.
+  types.Add<game::auction::SwipeObjects>("SwipeObjects");
+  types.Add<game::auction::MGAuction>("MGAuction");
+  types.Add<game::auction::SellObject>("SellObject");
+  types.Add<game::auction::LotView>("LotView");
+  types.Add<game::auction::CloseAuction>("CloseAuction");
   // Sound and props.
   types.Add<game::audio::AudioPlay>("AudioPlay");
   types.Add<game::props::ColorAnimate>("ColorAnimate");
