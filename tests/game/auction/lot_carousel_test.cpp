@@ -70,6 +70,9 @@ TEST(LotCarousel, TheLotFollowsTheFingerAndTheSwipedAwayLotStaysWhereItWasLeft) 
   w.Pointer(engine::PointerKind::Up, {480.0f, 700.0f});
   EXPECT_EQ(w.Shown(), "Painting");
   EXPECT_EQ(glm::vec2(w.Part("Lots/Television").transform().position()), glm::vec2(420.0f, 960.0f));
+  w.Run(0.25);  // the lot on show grows to full size, the other shrinks away
+  EXPECT_EQ(w.Part("Lots/Painting").transform().localScale(), glm::vec3(1.0f));
+  EXPECT_EQ(w.Part("Lots/Television").transform().localScale(), glm::vec3(0.0f, 0.0f, 1.0f));
 }
 
 TEST(LotCarousel, ASaleShowsTheLotAfterTheSoldOneInTheShortenedList) {
@@ -159,8 +162,12 @@ TEST(LotCarousel, NothingIsSoldOrBrowsedWhileNoLotIsOnShow) {
     EXPECT_EQ(w.settings.GetInt("Television"), 1);
     EXPECT_FALSE(w.Active("SoldBanner"));
     EXPECT_TRUE(w.LogLinesStartingWith("GO ").empty());
+    w.Pointer(engine::PointerKind::Down, AuctionWorld::kCentre);
     w.Run(0.2);
     EXPECT_EQ(w.Shown(), "Television");
+    w.Pointer(engine::PointerKind::Up, AuctionWorld::kCentre - glm::vec2(200.0f, 0.0f));
+    EXPECT_EQ(w.Shown(), "Television");  // its press came before the lot was on show
+    EXPECT_TRUE(w.LogLinesStartingWith("GO ").empty());
   }
   {
     SCOPED_TRACE("while the banner of a sale is up");
