@@ -1,5 +1,6 @@
 #include "engine/core/scene_loader.h"
 
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/content_path.h"
+#include "engine/core/floor_plan.h"
 
 namespace engine {
 namespace {
@@ -175,7 +177,21 @@ class Loader final : public LoadContext {
     if (depth > kMaxObjectDepth)
       return Fail(Here(), "objects nested deeper than " + std::to_string(kMaxObjectDepth)), nullptr;
     if (out_.objects.size() >= kMaxObjects) return Fail(Here(), "too many objects"), nullptr;
+    if (j.contains("floorPlan")) return ReadFloorPlan(j, parent, depth);
     return j.contains("prefab") ? ReadInstance(j, parent, depth) : ReadObject(j, parent, depth);
+  }
+
+  // {"floorPlan": {...}} stands for the ordinary objects it expands to (floor_plan.h).
+  SceneObject* ReadFloorPlan(const Json& j, SceneObject* parent, int depth) {
+    static const char* const kKeys[] = {"floorPlan"};
+    if (!OnlyKeys(j, kKeys)) return nullptr;
+    const FloorPlanResult plan = ExpandFloorPlan(j["floorPlan"].dump());
+    if (!plan.ok()) {
+      FailAt(plan.field.empty() ? "floorPlan" : "floorPlan." + plan.field, plan.error);
+      return nullptr;
+    }
+    expanded_.push_back(Json::parse(plan.objectJson));
+    return ReadObject(expanded_.back(), parent, depth);
   }
 
   SceneObject* NewObject(const Json& j, SceneObject* parent) {
@@ -504,6 +520,7 @@ class Loader final : public LoadContext {
   int scope_ = 0;
   std::vector<std::string> prefabStack_;
   std::unordered_map<std::string, std::shared_ptr<Json>> prefabJson_;
+  std::deque<Json> expanded_;  // floor plans, expanded; alive while the load runs
 
   std::vector<Fixup> fixups_;
   std::map<std::pair<const void*, const void*>, uint64_t> latestSerial_;

@@ -10,6 +10,7 @@
 //                          "scale": [x,y,z]},
 //            "components": [{"type": "Door", "isEnabled": true, "field": value, ...}],
 //            "children": [object...]}
+//   floor plan, anywhere an object may stand: {"floorPlan": {...}} (see floor_plan.h)
 //   prefab instance, anywhere an object may stand:
 //           {"prefab": "prefabs/door", "name": "Door2", "tag"/"layer"/"active"/"static",
 //            "transform": {...}, "children": [object...],

@@ -1,0 +1,357 @@
+#include "engine/core/floor_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr double kGroundTop = -0.02;     // [Units: world units] just below the room floors
+constexpr double kGroundDepth = 0.5;     // [Units: world units]
+constexpr double kFloorDepth = 0.1;      // [Units: world units] room floors, top at y = 0
+constexpr double kShortestPiece = 0.05;  // [Units: world units] shorter wall pieces are dropped
+constexpr double kOnWall = 1e-6;         // slack when matching a door to a wall
+
+// A problem at a field of the plan; caught by ExpandFloorPlan.
+struct PlanError : std::runtime_error {
+  PlanError(std::string field, const std::string& message)
+      : std::runtime_error(message), field(std::move(field)) {}
+  std::string field;
+};
+
+double Number(const Json& j, const std::string& field) {
+  if (!j.is_number()) throw PlanError(field, "expected a number");
+  const double v = j.get<double>();
+  if (!std::isfinite(v)) throw PlanError(field, "expected a finite number");
+  return v;
+}
+
+double NumberOr(const Json& plan, const char* key, double fallback, const std::string& field) {
+  auto it = plan.find(key);
+  return it == plan.end() ? fallback : Number(*it, field.empty() ? key : field + "." + key);
+}
+
+std::vector<double> Numbers(const Json& j, std::size_t count, const std::string& field) {
+  if (!j.is_array() || j.size() != count)
+    throw PlanError(field, "expected " + std::to_string(count) + " numbers");
+  std::vector<double> out;
+  for (std::size_t i = 0; i < count; ++i) out.push_back(Number(j[i], field));
+  return out;
+}
+
+Json Color(const Json& parent, const char* key, const Json& fallback, const std::string& field) {
+  auto it = parent.find(key);
+  if (it == parent.end()) return fallback;
+  const std::string where = field.empty() ? key : field + "." + key;
+  if (!it->is_array() || (it->size() != 3 && it->size() != 4))
+    throw PlanError(where, "expected a colour [r, g, b] or [r, g, b, a]");
+  Json c = Json::array();
+  for (const Json& v : *it) c.push_back(Number(v, where));
+  if (c.size() == 3) c.push_back(1.0);
+  return c;
+}
+
+std::string Name(const Json& j, const std::string& field) {
+  auto it = j.find("name");
+  if (it == j.end() || !it->is_string() || it->get<std::string>().empty() ||
+      it->get<std::string>().find('/') != std::string::npos)
+    throw PlanError(field + ".name", "expected a name that is not empty and holds no '/'");
+  return it->get<std::string>();
+}
+
+void OnlyKeys(const Json& j, std::initializer_list<const char*> keys, const std::string& field) {
+  if (!j.is_object()) throw PlanError(field, "expected an object");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
+      throw PlanError(field.empty() ? it.key() : field + "." + it.key(), "unknown key");
+  }
+}
+
+// A static box: a unit cube scaled to `size`, centred at `center`, with its collider and mesh.
+Json Box(const std::string& name, const std::string& tag, double cx, double cy, double cz,
+         double sx, double sy, double sz, const Json& color, double yaw = 0.0,
+         const std::string& mesh = "cube") {
+  Json o = {{"name", name},
+            {"static", true},
+            {"transform",
+             {{"position", {cx, cy, cz}}, {"rotation", {0.0, yaw, 0.0}}, {"scale", {sx, sy, sz}}}},
+            {"components",
+             {{{"type", "BoxCollider"}},
+              {{"type", "MeshRenderer"}, {"mesh", mesh}, {"material", {{"color", color}}}}}}};
+  if (!tag.empty()) o["tag"] = tag;
+  return o;
+}
+
+struct Rect {
+  double x0, z0, x1, z1;
+};
+
+Rect ReadRect(const Json& j, const std::string& field) {
+  const std::vector<double> v = Numbers(j, 4, field);
+  Rect r{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
+  if (r.x1 - r.x0 <= 0.0 || r.z1 - r.z0 <= 0.0) throw PlanError(field, "the rectangle is empty");
+  return r;
+}
+
+struct Wall {
+  bool alongX = true;
+  double fixed = 0.0;                           // z of a wall along x, x of a wall along z
+  double from = 0.0;                            // lower end along its direction (centre line)
+  double to = 0.0;                              // upper end
+  std::vector<std::pair<double, double>> gaps;  // door gaps along its direction
+};
+
+struct Door {
+  double x = 0.0, z = 0.0, width = 0.0;
+  std::string prefab, name;
+  std::size_t wall = 0;
+};
+
+class Expander {
+ public:
+  explicit Expander(const Json& plan) : plan_(plan) {}
+
+  Json Run() {
+    OnlyKeys(plan_,
+             {"name", "position", "height", "thickness", "wallColor", "doorWidth", "ground",
+              "floors", "walls", "doors", "furniture"},
+             "");
+    height_ = NumberOr(plan_, "height", 3.0, "");
+    thickness_ = NumberOr(plan_, "thickness", 0.2, "");
+    doorWidth_ = NumberOr(plan_, "doorWidth", 1.8, "");
+    if (height_ <= 0.0) throw PlanError("height", "expected a positive height");
+    if (thickness_ <= 0.0) throw PlanError("thickness", "expected a positive thickness");
+    if (doorWidth_ <= 0.0) throw PlanError("doorWidth", "expected a positive width");
+    wallColor_ = Color(plan_, "wallColor", Json::array({0.85, 0.85, 0.82, 1.0}), "");
+
+    std::string name = "House";
+    if (plan_.contains("name")) name = Name(plan_, "");
+    Json group = {{"name", name}, {"static", true}, {"children", Json::array()}};
+    if (auto it = plan_.find("position"); it != plan_.end()) {
+      const std::vector<double> p = Numbers(*it, 3, "position");
+      group["transform"] = {{"position", p}};
+    }
+    Json& children = group["children"];
+    Ground(children);
+    Floors(children);
+    ReadWalls();
+    ReadDoors();
+    EmitWalls(children);
+    EmitDoors(children);
+    Furniture(children);
+    return group;
+  }
+
+ private:
+  const Json* List(const char* key) const {
+    auto it = plan_.find(key);
+    if (it == plan_.end()) return nullptr;
+    if (!it->is_array()) throw PlanError(key, "expected an array");
+    return &*it;
+  }
+
+  void Ground(Json& out) const {
+    auto it = plan_.find("ground");
+    if (it == plan_.end()) return;
+    OnlyKeys(*it, {"rect", "color"}, "ground");
+    if (!it->contains("rect")) throw PlanError("ground.rect", "missing");
+    const Rect r = ReadRect((*it)["rect"], "ground.rect");
+    const Json color = Color(*it, "color", Json::array({0.45, 0.6, 0.35, 1.0}), "ground");
+    out.push_back(Box("Ground", "", (r.x0 + r.x1) / 2, kGroundTop - kGroundDepth / 2,
+                      (r.z0 + r.z1) / 2, r.x1 - r.x0, kGroundDepth, r.z1 - r.z0, color));
+  }
+
+  void Floors(Json& out) const {
+    const Json* floors = List("floors");
+    if (!floors) return;
+    for (std::size_t i = 0; i < floors->size(); ++i) {
+      const std::string field = "floors[" + std::to_string(i) + "]";
+      const Json& f = (*floors)[i];
+      OnlyKeys(f, {"name", "rect", "color"}, field);
+      const std::string name = Name(f, field);
+      if (!f.contains("rect")) throw PlanError(field + ".rect", "missing");
+      const Rect r = ReadRect(f["rect"], field + ".rect");
+      const Json color = Color(f, "color", Json::array({0.7, 0.6, 0.45, 1.0}), field);
+      out.push_back(Box("Floor_" + name, "", (r.x0 + r.x1) / 2, -kFloorDepth / 2, (r.z0 + r.z1) / 2,
+                        r.x1 - r.x0, kFloorDepth, r.z1 - r.z0, color));
+    }
+  }
+
+  void ReadWalls() {
+    const Json* walls = List("walls");
+    if (!walls) return;
+    for (std::size_t i = 0; i < walls->size(); ++i) {
+      const std::string field = "walls[" + std::to_string(i) + "]";
+      const std::vector<double> v = Numbers((*walls)[i], 4, field);
+      Wall w;
+      if (v[1] == v[3] && v[0] != v[2]) {
+        w = Wall{true, v[1], std::min(v[0], v[2]), std::max(v[0], v[2]), {}};
+      } else if (v[0] == v[2] && v[1] != v[3]) {
+        w = Wall{false, v[0], std::min(v[1], v[3]), std::max(v[1], v[3]), {}};
+      } else {
+        throw PlanError(field, "a wall runs along x or along z and has a length");
+      }
+      walls_.push_back(std::move(w));
+    }
+  }
+
+  void ReadDoors() {
+    const Json* doors = List("doors");
+    if (!doors) return;
+    for (std::size_t i = 0; i < doors->size(); ++i) {
+      const std::string field = "doors[" + std::to_string(i) + "]";
+      const Json& d = (*doors)[i];
+      OnlyKeys(d, {"at", "width", "prefab", "name"}, field);
+      if (!d.contains("at")) throw PlanError(field + ".at", "missing");
+      const std::vector<double> at = Numbers(d["at"], 2, field + ".at");
+      Door door;
+      door.x = at[0];
+      door.z = at[1];
+      door.width = NumberOr(d, "width", doorWidth_, field);
+      if (door.width <= 0.0) throw PlanError(field + ".width", "expected a positive width");
+      if (auto p = d.find("prefab"); p != d.end()) {
+        if (!p->is_string() || p->get<std::string>().empty())
+          throw PlanError(field + ".prefab", "expected a prefab path");
+        door.prefab = p->get<std::string>();
+        door.name = d.contains("name") ? Name(d, field) : "Door" + std::to_string(i + 1);
+      } else if (d.contains("name")) {
+        door.name = Name(d, field);
+      }
+      const std::optional<std::size_t> wall = WallThrough(door.x, door.z);
+      if (!wall)
+        throw PlanError(field + ".at",
+                        "no wall passes through (" + Text(door.x) + ", " + Text(door.z) + ")");
+      door.wall = *wall;
+      Wall& w = walls_[*wall];
+      const double along = w.alongX ? door.x : door.z;
+      w.gaps.emplace_back(along - door.width / 2, along + door.width / 2);
+      doors_.push_back(std::move(door));
+    }
+  }
+
+  static std::string Text(double v) { return Json(v).dump(); }
+
+  std::optional<std::size_t> WallThrough(double x, double z) const {
+    for (std::size_t i = 0; i < walls_.size(); ++i) {
+      const Wall& w = walls_[i];
+      const double across = w.alongX ? z : x;
+      const double along = w.alongX ? x : z;
+      if (std::abs(across - w.fixed) <= thickness_ / 2 + kOnWall && along >= w.from - kOnWall &&
+          along <= w.to + kOnWall)
+        return i;
+    }
+    return std::nullopt;
+  }
+
+  void EmitWalls(Json& out) const {
+    for (std::size_t i = 0; i < walls_.size(); ++i) {
+      const Wall& w = walls_[i];
+      // The wall's extent, lengthened to close the corners, minus its door gaps.
+      std::vector<std::pair<double, double>> pieces = {
+          {w.from - thickness_ / 2, w.to + thickness_ / 2}};
+      for (const auto& gap : w.gaps) {
+        std::vector<std::pair<double, double>> next;
+        for (const auto& p : pieces) {
+          if (gap.second <= p.first || gap.first >= p.second) {
+            next.push_back(p);
+            continue;
+          }
+          if (gap.first > p.first) next.emplace_back(p.first, gap.first);
+          if (gap.second < p.second) next.emplace_back(gap.second, p.second);
+        }
+        pieces = std::move(next);
+      }
+      int k = 0;
+      for (const auto& p : pieces) {
+        const double length = p.second - p.first;
+        if (length < kShortestPiece) continue;
+        const std::string name =
+            "Wall_" + std::to_string(i + 1) + (pieces.size() > 1 ? "_" + std::to_string(++k) : "");
+        const double mid = (p.first + p.second) / 2;
+        if (w.alongX) {
+          out.push_back(Box(name, "wall", mid, height_ / 2, w.fixed, length, height_, thickness_,
+                            wallColor_));
+        } else {
+          out.push_back(Box(name, "wall", w.fixed, height_ / 2, mid, thickness_, height_, length,
+                            wallColor_));
+        }
+      }
+    }
+  }
+
+  void EmitDoors(Json& out) const {
+    for (const Door& d : doors_) {
+      if (d.prefab.empty()) continue;
+      const Wall& w = walls_[d.wall];
+      const double x = w.alongX ? d.x : w.fixed;
+      const double z = w.alongX ? w.fixed : d.z;
+      out.push_back(
+          {{"prefab", d.prefab},
+           {"name", d.name},
+           {"transform",
+            {{"position", {x, 0.0, z}}, {"rotation", {0.0, w.alongX ? 0.0 : 90.0, 0.0}}}}});
+    }
+  }
+
+  void Furniture(Json& out) const {
+    const Json* items = List("furniture");
+    if (!items) return;
+    for (std::size_t i = 0; i < items->size(); ++i) {
+      const std::string field = "furniture[" + std::to_string(i) + "]";
+      const Json& f = (*items)[i];
+      OnlyKeys(f, {"name", "at", "size", "yaw", "mesh", "color", "tag"}, field);
+      const std::string name = Name(f, field);
+      if (!f.contains("at")) throw PlanError(field + ".at", "missing");
+      if (!f.contains("size")) throw PlanError(field + ".size", "missing");
+      const std::vector<double> at = Numbers(f["at"], 2, field + ".at");
+      const std::vector<double> size = Numbers(f["size"], 3, field + ".size");
+      if (size[0] <= 0.0 || size[1] <= 0.0 || size[2] <= 0.0)
+        throw PlanError(field + ".size", "expected positive sizes");
+      const double yaw = NumberOr(f, "yaw", 0.0, field);
+      std::string mesh = "cube", tag;
+      if (auto m = f.find("mesh"); m != f.end()) {
+        if (!m->is_string()) throw PlanError(field + ".mesh", "expected a mesh name");
+        mesh = m->get<std::string>();
+      }
+      if (auto t = f.find("tag"); t != f.end()) {
+        if (!t->is_string()) throw PlanError(field + ".tag", "expected a string");
+        tag = t->get<std::string>();
+      }
+      const Json color = Color(f, "color", Json::array({0.6, 0.45, 0.3, 1.0}), field);
+      out.push_back(
+          Box(name, tag, at[0], size[1] / 2, at[1], size[0], size[1], size[2], color, yaw, mesh));
+    }
+  }
+
+  const Json& plan_;
+  double height_ = 3.0, thickness_ = 0.2, doorWidth_ = 1.8;
+  Json wallColor_;
+  std::vector<Wall> walls_;
+  std::vector<Door> doors_;
+};
+
+}  // namespace
+
+FloorPlanResult ExpandFloorPlan(std::string_view planJson) {
+  FloorPlanResult result;
+  try {
+    const Json plan = Json::parse(planJson.begin(), planJson.end());
+    result.objectJson = Expander(plan).Run().dump();
+  } catch (const PlanError& e) {
+    result.field = e.field;
+    result.error = e.what();
+  } catch (const std::exception& e) {
+    result.error = std::string("could not be read: ") + e.what();
+  }
+  if (!result.ok()) result.objectJson.clear();
+  return result;
+}
+
+}  // namespace engine

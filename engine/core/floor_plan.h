@@ -1,0 +1,39 @@
+#pragma once
+// Floor plans: a short way to write a house in a scene file. The scene loader expands an object
+// of the form {"floorPlan": {...}} into one ordinary group object whose children are static
+// boxes (ground, room floors, walls tagged "wall", furniture) and door prefab instances; nothing
+// of the plan remains after loading. Internal to the engine core; the scene loader uses it.
+//
+//   {"floorPlan": {
+//     "name": "House",                      group object name (default "House")
+//     "position": [x, y, z],                group placement (default the origin)
+//     "height": 3, "thickness": 0.2,        walls [Units: world units] (defaults 3, 0.2)
+//     "wallColor": [r, g, b, a],            (default light grey)
+//     "doorWidth": 1.8,                     gap cut for a door [Units: world units]
+//     "ground": {"rect": [x0, z0, x1, z1], "color": [...]},      top at y = -0.02
+//     "floors": [{"name": "Hall", "rect": [x0, z0, x1, z1], "color": [...]}],  top at y = 0
+//     "walls": [[x0, z0, x1, z1], ...],     wall centre lines, each along x or along z
+//     "doors": [{"at": [x, z], "width": 1.8, "prefab": "prefabs/door", "name": "Door1"}],
+//     "furniture": [{"name": "Bed", "at": [x, z], "size": [w, h, d], "yaw": 0,
+//                    "mesh": "cube", "color": [...], "tag": "Untagged"}]}}
+//
+// A door cuts a gap of its width into the wall its point lies on; with a "prefab" it also places
+// an instance of that prefab in the gap, turned to the wall (yaw 0 along x, 90 along z). Walls
+// are lengthened by half their thickness at both ends so that corners close. Furniture stands
+// on the floor: its box is `size` high from y = 0.
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+struct FloorPlanResult {
+  std::string objectJson;  // the expanded group object, JSON text; empty on failure
+  std::string field;       // where the problem is ("walls[2]"), empty when none
+  std::string error;       // what is wrong, empty on success
+  bool ok() const { return error.empty(); }
+};
+
+// Expands the value of a "floorPlan" key (JSON text of an object).
+FloorPlanResult ExpandFloorPlan(std::string_view planJson);
+
+}  // namespace engine
