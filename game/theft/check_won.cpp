@@ -128,8 +128,10 @@ engine::Sequence CheckWon::goToCar() {
   audio::AudioMixer::Play("Car Door (4)");
   co_await engine::Wait(kHideDelay);
 
+  // A burglar caught while the door opened stays out: hiding him would end the losing sequence
+  // that runs on him and leave the level waiting for ever on a burglar who cannot move.
   if (core::GameLogic* logic = Global::GameLogic.get())
-    if (logic->Player) logic->Player->SetActive(false);
+    if (logic->Player && !Global::LevelLose) logic->Player->SetActive(false);
   ExitCollider = false;
   engine::Engine& eng = engine();
   for (residents::NpcController* resident : eng.FindAll<residents::NpcController>())

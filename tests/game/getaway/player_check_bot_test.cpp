@@ -69,6 +69,22 @@ TEST(Catch, StopsTheResidentDropsTheBurglarAndShowsTheLosingScreenTwoSecondsLate
   EXPECT_FALSE(s.catcher().first);
 }
 
+// A catch in the moment between the car door opening and the burglar hiding: he stays out,
+// falls, and the losing screen and the failure report still come, instead of the level
+// waiting for ever on a burglar who can no longer move.
+TEST(Catch, CaughtAsTheCarDoorOpensStillShowsTheLosingScreen) {
+  CatchScene s;
+  s.BackToCar();
+  s.WaitForPlay("Car Door (4)");
+  s.Find("Mum").transform().SetPosition(s.burglar().transform().position());
+  s.Steps(3);
+  ASSERT_TRUE(Global::LevelLose) << "caught before the 0.12 s hide";
+  ASSERT_TRUE(s.RunUntil([&] { return s.LosingScreen(); }, 3.0, test::kHalfPhysicsStep));
+  EXPECT_TRUE(s.burglar().activeSelf());
+  EXPECT_EQ(s.Failures().size(), 1u);
+  EXPECT_FALSE(Global::LevelLose);
+}
+
 TEST(Catch, OneReportPerCatchUntilTheLosingScreenIsUp) {
   CatchScene s;
   s.Touch("Mum");
