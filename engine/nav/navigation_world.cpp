@@ -51,14 +51,16 @@ struct NavigationWorld::Impl {
   Engine& engine;
   std::unique_ptr<nav::NavMesh> mesh;
   std::unique_ptr<nav::Crowd> crowd;
-  std::vector<Ref<NavAgent>> agents;  // enabled agents, in the order they were enabled
+  std::vector<Ref<NavAgent>> agents;    // enabled agents, in the order they were enabled
+  std::vector<Ref<NavAgent>> snapshot;  // reused by each update
   float buildMs = 0.0f;
 
   void Register(NavAgent& a) {
     if (a.registered_) return;
     a.registered_ = true;
     agents.emplace_back(&a);
-    Place(a, a.transform().position());
+    // Not told yet if it misses the mesh: a scene being loaded gets its own mesh first.
+    Place(a, a.transform().position(), false);
   }
 
   void Unregister(NavAgent& a) {
@@ -85,7 +87,7 @@ struct NavigationWorld::Impl {
   }
 
   // Puts the agent on the mesh near `at`, moving its object onto the mesh surface.
-  bool Place(NavAgent& a, glm::vec3 at) {
+  bool Place(NavAgent& a, glm::vec3 at, bool report = true) {
     Leave(a);
     if (!mesh) {
       a.placedAt_ = at;
@@ -95,7 +97,7 @@ struct NavigationWorld::Impl {
     const int index = crowd->Add(at, ParamsOf(a), kPlaceExtents);
     if (index < 0) {
       a.placedAt_ = at;
-      Report(a, at);
+      if (report) Report(a, at);
       return false;
     }
     a.crowdIndex_ = index;
@@ -221,8 +223,8 @@ struct NavigationWorld::Impl {
           *mesh, std::max(kInitialCapacity, static_cast<int>(agents.size()) * 2));
     }
     std::erase_if(agents, [](const Ref<NavAgent>& r) { return !r; });
-    const std::vector<Ref<NavAgent>> snapshot = agents;
-    for (const Ref<NavAgent>& r : snapshot) {
+    const std::vector<Ref<NavAgent>> placing = agents;
+    for (const Ref<NavAgent>& r : placing) {
       if (!r) continue;
       r->offMeshReported_ = false;
       r->hasPath_ = false;
@@ -234,15 +236,22 @@ struct NavigationWorld::Impl {
 
   void Update(float dt) {
     std::erase_if(agents, [](const Ref<NavAgent>& r) { return !r; });
-    if (!mesh) return;
+    if (!mesh) {
+      for (const Ref<NavAgent>& r : agents) Report(*r, r->transform().position());
+      return;
+    }
     // 1. What code changed since the last update: moved objects, settings, stop and resume.
-    const std::vector<Ref<NavAgent>> snapshot = agents;
+    // (A copy: placing an agent may run hooks that enable or disable others.)
+    snapshot.assign(agents.begin(), agents.end());
     for (const Ref<NavAgent>& r : snapshot) {
       if (!r) continue;
       NavAgent& a = *r;
       const glm::vec3 at = a.transform().position();
       if (a.crowdIndex_ < 0) {
-        if (glm::distance(at, a.placedAt_) > 1e-4f) Place(a, at);
+        if (glm::distance(at, a.placedAt_) > 1e-4f)
+          Place(a, at);
+        else
+          Report(a, at);  // told once
         continue;
       }
       if (glm::distance(at, a.placedAt_) > 1e-4f) {

@@ -6,7 +6,8 @@
 // OnTriggerEnter / OnTriggerExit to the behaviours of both objects; a solid collider blocks
 // character movers and ray casts. Enabling or disabling the component (SetEnabled), or its
 // object, adds it to or takes it out of the world; a collider taken out while overlapping
-// gets no exit. Changes to the fields are picked up before the next physics step or query.
+// gets no exit. Changes to the fields are picked up before the next physics step or ray cast,
+// and by a character move once any transform or layer in the scene has changed since the last.
 // A shape with no volume (a size of zero or below, a mesh collider without a mesh) stays out of
 // the world and is reported on the engine's diagnostics with the object's path.
 #include <cstdint>

@@ -64,6 +64,7 @@ void PhysicsWorld::Impl::Register(Collider& c) {
   r.live = true;
   r.mover = dynamic_cast<const CharacterMover*>(&c) != nullptr;
   c.slot_ = index + 1;
+  ++recordsVersion;
   if (r.mover) ++ownersVersion;
 }
 
@@ -75,6 +76,7 @@ void PhysicsWorld::Impl::Unregister(Collider& c) {
   RemoveBody(records[index]);
   records[index] = Record{};
   freeRecords.push_back(index);
+  ++recordsVersion;
   if (dynamic_cast<const CharacterMover*>(&c)) ++ownersVersion;
 }
 
@@ -97,6 +99,11 @@ std::string PhysicsWorld::Impl::Describe(const Collider& c) const {
 void PhysicsWorld::Impl::SyncAll() {
   for (uint32_t i = 0; i < records.size(); ++i)
     if (records[i].live) Sync(i);
+  synced = Marks();
+}
+
+PhysicsWorld::Impl::SyncMarks PhysicsWorld::Impl::Marks() const {
+  return {engine.sceneChangeCount(), recordsVersion, ownersVersion};
 }
 
 void PhysicsWorld::Impl::Sync(uint32_t index) {
@@ -264,7 +271,9 @@ RaycastHit PhysicsWorld::Impl::ToHit(const physics::Hit& h) const {
 
 void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, uint8_t& flags,
                                        glm::vec3& velocity) {
-  SyncAll();
+  // Character moves come many to a frame: the whole world is brought up to date only when
+  // something in the scene moved (or colliders came or went) since the last time.
+  if (!(synced == Marks())) SyncAll();
   Transform& t = mover.transform();
   const glm::vec3 scale = glm::abs(t.lossyScale());
   const glm::vec3 origin = t.position();
@@ -297,7 +306,11 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
   flags = result.flags;
   const float dt = engine.time().deltaTime;
   velocity = dt > 0.0f ? moved / dt : glm::vec3(0.0f);
-  if (own) Sync(mover.slot_ - 1);
+  if (own) {
+    Sync(mover.slot_ - 1);
+    // Colliders below the mover moved with it and are brought up to date by the next sync.
+    if (t.childCount() == 0) synced = Marks();
+  }
 }
 
 // --- PhysicsWorld ------------------------------------------------------------------------

@@ -15,7 +15,7 @@
 //     trigger, on the behaviours of both objects, and of the object that carries the Rigidbody
 //     when a collider sits below it;
 //   - OnCollisionEnter when a character mover or a collider of a Rigidbody starts touching a
-//     solid collider.
+//     solid collider (Collision::normal points away from the other collider), once per contact.
 // A collider disabled, or whose object is deactivated or destroyed, while overlapping ends its
 // pairs silently (no exit, then or later); one enabled inside a volume gets an entry on the next
 // step. Handlers may deactivate or destroy objects: each call first checks that both colliders

@@ -48,6 +48,15 @@ struct PhysicsWorld::Impl {
   // Brings every record up to date with its collider; cheap for colliders that did not change.
   void SyncAll();
   void Sync(uint32_t index);
+  // What the records were last brought up to date with: when these match, no transform, layer
+  // or collider has changed since.
+  struct SyncMarks {
+    uint64_t sceneChanges = ~0ull;
+    uint64_t records = ~0ull;
+    uint64_t owners = ~0ull;
+    friend bool operator==(const SyncMarks&, const SyncMarks&) = default;
+  };
+  SyncMarks Marks() const;
   void RemoveBody(Record& r);
   Record* RecordOf(const Collider& c);
   void Step();
@@ -65,6 +74,8 @@ struct PhysicsWorld::Impl {
   std::vector<uint32_t> freeRecords;
   uint64_t nextOrder = 1;
   uint64_t ownersVersion = 0;  // moves on when a Rigidbody or CharacterMover comes or goes
+  uint64_t recordsVersion = 0;  // moves on when a collider enters or leaves the world
+  SyncMarks synced;
   MeshLookup meshLookup;
   std::vector<physics::ContactEvent> events;
   bool dispatching = false;

@@ -53,10 +53,13 @@ struct NavScene {
     engine = std::make_unique<Engine>(std::move(config), types);
     AddPhysics(*engine);
     nav = &AddNavigation(*engine);
+    Load(objects);
+  }
+  void Load(const std::vector<std::string>& objects, int index = 0) {
     std::string json = R"({"objects": [)";
     for (std::size_t i = 0; i < objects.size(); ++i) json += (i ? ", " : "") + objects[i];
     json += "]}";
-    const LoadResult r = engine->LoadSceneFromText(json, "nav test");
+    const LoadResult r = engine->LoadSceneFromText(json, "nav test", index);
     EXPECT_TRUE(r.ok) << r.error.ToString();
   }
   NavAgent& agent(const std::string& name) {
@@ -210,6 +213,20 @@ TEST(NavigationWorld, NoWalkableGeometryBuildsNoMesh) {
   EXPECT_FALSE(s.nav->SamplePosition({0, 0, 0}, 5.0f).has_value());
   ASSERT_EQ(s.diagnostics.warnings.size(), 1u);
   for (int i = 0; i < 5; ++i) s.engine->Step(kFrame);
+}
+
+TEST(NavigationWorld, EachSceneGetsItsOwnMeshAndAgents) {
+  NavScene s({Floor(), Agent("Walker", {0, 0, 0})});
+  s.Load({R"({"name": "Yard", "static": true, "transform": {"position": [50, -0.5, 50]},
+              "components": [{"type": "BoxCollider", "size": [10, 1, 10]}]})",
+          Agent("Walker", {50, 0, 50})},
+         1);
+  EXPECT_TRUE(s.diagnostics.warnings.empty()) << "not measured against the previous scene's mesh";
+  NavAgent& a = s.agent("Walker");
+  EXPECT_TRUE(a.isOnNavMesh());
+  EXPECT_EQ(s.nav->agentCount(), 1u);
+  EXPECT_TRUE(a.SetDestination({53, 0, 53}));
+  EXPECT_FALSE(s.nav->SamplePosition({0, 0, 0}, 1.0f).has_value());
 }
 
 TEST(NavigationWorld, BuildTimeGoesToDiagnosticsNotTheGameLog) {

@@ -244,6 +244,22 @@ TEST(PhysicsWorld, LayerMatrixLastsAndRejectsBadLayers) {
   EXPECT_FALSE(w.physics->GetIgnoreLayerCollision(2, 2));
 }
 
+TEST(PhysicsWorld, LayerMatrixOutlivesSceneLoads) {
+  World w;
+  const std::string scene = R"({"objects": [
+      {"name": "Volume", "layer": 2, "components": [{"type": "BoxCollider", "isTrigger": true},
+                                                    {"type": "Recorder"}]},
+      {"name": "Other", "layer": 2, "transform": {"position": [0.2, 0, 0]},
+       "components": [{"type": "SphereCollider", "radius": 0.2}, {"type": "Rigidbody"}]}]})";
+  ASSERT_TRUE(w.engine->LoadSceneFromText(scene, "first", 0).ok);
+  w.physics->IgnoreLayerCollision(2, 2);
+  ASSERT_TRUE(w.engine->LoadSceneFromText(scene, "second", 1).ok);
+  w.engine->FindObject("Volume")->GetComponent<Recorder>()->log = &w.log;
+  EXPECT_EQ(w.Step(), kNone) << "layer 2 still passes through layer 2";
+  w.physics->IgnoreLayerCollision(2, 2, false);
+  EXPECT_EQ(w.Step(), (Log{"Volume:enter Other"}));
+}
+
 TEST(PhysicsWorld, RayHitsTheFirstColliderAndFollowsMovedObjects) {
   World w;
   SceneObject& volume = w.Object("Volume", {0, 0, 3});
