@@ -9,25 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/json_field.h"
 
 namespace engine {
 
 namespace {
 
-// The JSON value behind a field source (the loader reads files with nlohmann::json).
-const nlohmann::json& JsonOf(const FieldSource& s) {
-  static const nlohmann::json kNull;
-  return s.raw() ? *static_cast<const nlohmann::json*>(s.raw()) : kNull;
-}
-
 using nlohmann::json;
-
-bool SafeRelative(const std::filesystem::path& p) {
-  if (p.empty() || p.is_absolute() || p.has_root_name()) return false;
-  for (const auto& part : p.lexically_normal())
-    if (part == "..") return false;
-  return true;
-}
 
 // Does any component of `target` offer `operation`?
 std::string CheckOperation(const Engine& engine, SceneObject& target,

@@ -8,16 +8,11 @@
 
 #include "engine/anim/animation_system.h"
 #include "engine/core/engine.h"
+#include "engine/core/json_field.h"
 
 namespace engine {
 
 namespace {
-
-// The JSON value behind a field source (the loader reads files with nlohmann::json).
-const nlohmann::json& JsonOf(const FieldSource& s) {
-  static const nlohmann::json kNull;
-  return s.raw() ? *static_cast<const nlohmann::json*>(s.raw()) : kNull;
-}
 
 using nlohmann::json;
 
@@ -222,12 +217,6 @@ ControllerAssetResult ParseJson(const json& root, const std::string& label) {
 }
 
 // A content-relative path that stays inside the content folder.
-bool SafeRelative(const std::filesystem::path& p) {
-  if (p.empty() || p.is_absolute() || p.has_root_name()) return false;
-  for (const auto& part : p.lexically_normal())
-    if (part == "..") return false;
-  return true;
-}
 
 }  // namespace
 

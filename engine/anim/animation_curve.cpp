@@ -6,15 +6,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_field.h"
+
 namespace engine {
 
 namespace {
-
-// The JSON value behind a field source (the loader reads files with nlohmann::json).
-const nlohmann::json& JsonOf(const FieldSource& s) {
-  static const nlohmann::json kNull;
-  return s.raw() ? *static_cast<const nlohmann::json*>(s.raw()) : kNull;
-}
 
 // Slope of the straight line from key a to key b; 0 for keys at the same time.
 float Slope(const Keyframe& a, const Keyframe& b) {

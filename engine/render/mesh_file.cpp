@@ -7,19 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/json_field.h"
 
 namespace engine {
 
 namespace {
 
 using nlohmann::json;
-
-bool SafeRelative(const std::filesystem::path& p) {
-  if (p.empty() || p.is_absolute() || p.has_root_name()) return false;
-  for (const auto& part : p.lexically_normal())
-    if (part == "..") return false;
-  return true;
-}
 
 }  // namespace
 

@@ -1,0 +1,27 @@
+#pragma once
+// For engine sources that parse content files: the JSON behind a FieldSource, and the check
+// that a content-relative file name stays inside its folder. Internal to the engine (it pulls
+// in nlohmann/json); game code never includes it.
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/reflection.h"
+
+namespace engine {
+
+// The JSON value behind a field source (the loader reads files with nlohmann::json).
+inline const nlohmann::json& JsonOf(const FieldSource& s) {
+  static const nlohmann::json kNull;
+  return s.raw() ? *static_cast<const nlohmann::json*>(s.raw()) : kNull;
+}
+
+// A relative name with no ".." segment and no root: it cannot leave the folder it is read from.
+inline bool SafeRelative(const std::filesystem::path& p) {
+  if (p.empty() || p.is_absolute() || p.has_root_name()) return false;
+  for (const auto& part : p.lexically_normal())
+    if (part == "..") return false;
+  return true;
+}
+
+}  // namespace engine
