@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/bench_workload.h"
 #include "app/check_content.h"
 #include "app/demo.h"
 #include "app/engine_setup.h"
@@ -56,6 +57,17 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   auto* check = app.add_subcommand("check-content", "Check every scene and prefab for problems");
   check->add_option("--content", checkDir, "Content folder")->capture_default_str();
 
+  BenchOptions bench;
+  auto* benchCommand = app.add_subcommand(
+      "bench", "Time the reference stealth workload: residents, loot and a walking player");
+  benchCommand->add_option("--residents", bench.residents, "Number of residents")
+      ->check(CLI::Range(0, 100000))
+      ->capture_default_str();
+  benchCommand->add_option("--frames", bench.frames, "Timed frames of 1/60 s after the warm-up")
+      ->check(CLI::Range(1, 10000000))
+      ->capture_default_str();
+  benchCommand->add_option("--seed", bench.seed, "Seed of the placement")->capture_default_str();
+
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
@@ -77,6 +89,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return RunSimulate(simulate, err);
   }
   if (check->parsed()) return RunCheckContent(checkDir, out, err);
+  if (benchCommand->parsed()) return RunBench(bench, out, err);
   if (HasDisplay()) {
     // The window front end is not part of this build yet: play the headless demo instead.
     err << "burglar: no window front end in this build; running the headless demo\n";

@@ -212,6 +212,11 @@ void Engine::SetScreenSize(glm::vec2 size) {
 int Engine::sceneCount() const {
   return static_cast<int>(impl_->config.buildList.size());
 }
+
+uint64_t Engine::sceneChangeCount() const {
+  return impl_->sceneChanges;
+}
+
 int Engine::activeSceneIndex() const {
   return impl_->sceneIndex;
 }

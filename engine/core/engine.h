@@ -96,6 +96,9 @@ class Engine {
   // The first active object with that name, or at that "A/B/C" path.
   SceneObject* FindObject(std::string_view nameOrPath) const;
   std::vector<SceneObject*> roots() const;  // top-level objects, in creation order
+  // Moves on whenever any transform or object layer changes, so subsystems can tell cheaply
+  // that nothing in the scene moved since they last looked.
+  uint64_t sceneChangeCount() const;
   // Every component of type T on live objects, in creation order.
   template <class T>
   std::vector<T*> FindAll(bool includeInactive = false) const {

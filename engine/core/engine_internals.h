@@ -59,6 +59,7 @@ struct Engine::Impl {
 
   // Scenes and resources.
   std::optional<int> pendingLoad;
+  uint64_t sceneChanges = 0;  // Engine::sceneChangeCount
   int sceneIndex = -1;
   std::string sceneName;
   std::unordered_map<std::string, std::unique_ptr<ObjectTree>> prefabs;  // null: failed

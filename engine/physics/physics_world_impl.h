@@ -73,7 +73,7 @@ struct PhysicsWorld::Impl {
   std::vector<Record> records;  // index = Collider::slot_ - 1
   std::vector<uint32_t> freeRecords;
   uint64_t nextOrder = 1;
-  uint64_t ownersVersion = 0;  // moves on when a Rigidbody or CharacterMover comes or goes
+  uint64_t ownersVersion = 0;   // moves on when a Rigidbody or CharacterMover comes or goes
   uint64_t recordsVersion = 0;  // moves on when a collider enters or leaves the world
   SyncMarks synced;
   MeshLookup meshLookup;

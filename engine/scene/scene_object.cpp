@@ -22,6 +22,7 @@ SceneObject::~SceneObject() {
 
 void SceneObject::SetLayer(int layer) {
   layer_ = std::clamp(layer, 0, 31);
+  ++EngineInternals::Of(engine_).sceneChanges;
 }
 
 bool SceneObject::activeInHierarchy() const {

@@ -53,23 +53,23 @@ glm::vec3 QuatToEuler(glm::quat q) {
 
 void Transform::SetLocalPosition(glm::vec3 p) {
   localPosition_ = p;
-  ++changes_;
+  Changed();
 }
 void Transform::SetLocalRotation(glm::quat q) {
   const float len = glm::length(q);
   localRotation_ = (len > 0.0f && std::isfinite(len)) ? q / len : glm::quat(1, 0, 0, 0);
-  ++changes_;
+  Changed();
 }
 glm::vec3 Transform::localEulerAngles() const {
   return QuatToEuler(localRotation_);
 }
 void Transform::SetLocalEulerAngles(glm::vec3 degrees) {
   localRotation_ = EulerToQuat(degrees);
-  ++changes_;
+  Changed();
 }
 void Transform::SetLocalScale(glm::vec3 s) {
   localScale_ = s;
-  ++changes_;
+  Changed();
 }
 
 glm::mat4 Transform::localToWorld() const {
@@ -87,7 +87,7 @@ glm::vec3 Transform::position() const {
 }
 void Transform::SetPosition(glm::vec3 p) {
   localPosition_ = parent_ ? glm::vec3(parent_->worldToLocal() * glm::vec4(p, 1.0f)) : p;
-  ++changes_;
+  Changed();
 }
 glm::quat Transform::rotation() const {
   return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
@@ -171,6 +171,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   changes_ = std::max(changes_ + 1, oldWorldChanges + 1 > parentChanges
                                         ? oldWorldChanges + 1 - parentChanges
                                         : uint64_t{0});
+  ++EngineInternals::Of(owner_.engine()).sceneChanges;
 
   if (keepWorld) {
     SetPosition(worldPos);
@@ -215,6 +216,11 @@ Transform* Transform::root() {
   Transform* t = this;
   while (t->parent_) t = t->parent_;
   return t;
+}
+
+void Transform::Changed() {
+  ++changes_;
+  ++EngineInternals::Of(owner_.engine()).sceneChanges;
 }
 
 uint64_t Transform::worldChangeCount() const {

@@ -75,6 +75,7 @@ class Transform {
  private:
   friend class SceneObject;
   friend class Scene;
+  void Changed();  // counts a change here and in the engine's scene change count
   SceneObject& owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
