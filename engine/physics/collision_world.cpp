@@ -388,6 +388,8 @@ void CollisionWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) 
   s->desc.position = position;
   s->desc.rotation = rotation;
   s->object->setWorldTransform(Impl::Pose(position, rotation));
+  // The broadphase follows at once, so queries before the next step see the body here.
+  impl_->world.updateSingleAabb(s->object.get());
   impl_->MarkDirty(id.index);
 }
 
@@ -421,8 +423,7 @@ void CollisionWorld::SetLayer(BodyId id, int layer) {
 
 void CollisionWorld::Step(std::vector<ContactEvent>& out) {
   Impl& w = *impl_;
-  // 1. Broadphase: only what moved or changed.
-  for (uint32_t index : w.dirtyList) w.world.updateSingleAabb(w.slots[index].object.get());
+  // 1. Broadphase: bodies moved since the last step were re-sorted as they moved.
   w.broadphase->calculateOverlappingPairs(&w.dispatcher);
   const bool layersChanged = w.layers.version() != w.layersSeen;
   w.layersSeen = w.layers.version();

@@ -313,6 +313,21 @@ TEST(CollisionWorld, RaycastAllGivesEachBodyOnceNearestFirst) {
   EXPECT_NEAR(hits[1].distance, 7.0f, 1e-3f);
 }
 
+TEST(CollisionWorld, QueriesSeeABodyWhereItWasJustPut) {
+  CollisionWorld world;
+  const BodyId wall = world.Add(Box({0, 0, 30}, {2, 2, 0.1f}, 1));
+  std::vector<ContactEvent> events;
+  world.Step(events);
+  world.SetPose(wall, {0, 0, 3}, {1, 0, 0, 0});  // no step in between
+  auto ray = world.Raycast({0, 0, 0}, {0, 0, 1}, 100, QueryFilter{});
+  ASSERT_TRUE(ray.has_value());
+  EXPECT_NEAR(ray->distance, 2.9f, 1e-3f);
+  auto sweep = world.SweepCapsule(0.5f, 2.0f, {0, 0, 0}, {0, 0, 10}, QueryFilter{});
+  ASSERT_TRUE(sweep.has_value());
+  EXPECT_NEAR(sweep->distance, 2.4f, 2e-3f);
+  EXPECT_EQ(world.OverlapCapsule(0.5f, 2.0f, {0, 0, 3.2f}, QueryFilter{}).size(), 1u);
+}
+
 TEST(CollisionWorld, CapsuleSweepStopsAtAThinWall) {
   CollisionWorld world;
   world.Add(Box({0, 1, 5}, {2, 2, 0.05f}, 1));
