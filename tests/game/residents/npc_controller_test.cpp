@@ -125,6 +125,50 @@ TEST(Patrol, StartOffsetShiftsOnlyTheFirstLeg) {
   EXPECT_EQ(h.mum().StateNow, 1);
 }
 
+// Any waypoint volume its "bot" collider enters starts the next leg, its target or not; two
+// entries in quick succession start two legs, and each advances the counter when its wait ends.
+TEST(Patrol, EveryWaypointVolumeEnteredStartsALeg) {
+  House h(0.0f, R"(, "time": [0.1, 0.5, 0.5])");
+  h.Run(0.2);
+  ASSERT_EQ(h.TargetIndex(), 0);
+  ASSERT_EQ(h.mum().StateNow, 1);
+
+  h.Find("Mum").transform().SetPosition(glm::vec3(5, 0, 5));  // into WP1, not its target
+  h.Run(0.05);
+  h.Find("Mum").transform().SetPosition(glm::vec3(0, 0, 5));  // straight on into WP2
+  h.Run(0.05);
+  EXPECT_EQ(h.TargetIndex(), 0) << "both legs still wait";
+  EXPECT_EQ(h.mum().StateNow, 1);
+
+  h.Run(0.45);  // the first leg's wait is over
+  EXPECT_EQ(h.TargetIndex(), 1);
+  EXPECT_EQ(h.mum().StateNow, 2);
+  h.Run(0.05);  // and the second's: the counter advances again and wraps
+  EXPECT_EQ(h.TargetIndex(), 1);
+  EXPECT_EQ(h.mum().StateNow, 0);
+}
+
+// The movement check adds up the velocity's components: walking along (1, 0, -1) reads as
+// standing still.
+TEST(Patrol, VelocityWhoseComponentsCancelShowsStanding) {
+  HouseWorld h;
+  h.Load(1,
+         "{\"objects\": [" + test::FloorJson() + ", " + test::WaypointJson("WPD", 8, -8) + ", " +
+             test::BurglarJson(30, 0) + ", " +
+             test::ResidentJson("Mum", 0, 0, 3.0f, R"(, "targetObjects": ["WPD"], "time": [0.1])") +
+             "]}");
+  h.Run(0.5);
+  const glm::vec3 v = h.Get<engine::NavAgent>("Mum").velocity();
+  ASSERT_GT(v.x, 1.0f) << "walking toward the waypoint";
+  ASSERT_EQ(v.x + v.y + v.z, 0.0f);
+  const glm::vec3 before = h.Find("Mum").transform().position();
+  h.Frames(10);
+  EXPECT_GT(glm::distance(before, h.Find("Mum").transform().position()), 0.3f);
+  EXPECT_TRUE(h.AnimBool("Mum", "stay"));
+  EXPECT_FALSE(h.AnimBool("Mum", "walking"));
+  EXPECT_FALSE(h.Get<NpcController>("Mum").walking);
+}
+
 // Indices the scene does not provide end the leg without a destination.
 TEST(Patrol, LegOutsideTheListsEndsWithoutADestination) {
   struct Case {
