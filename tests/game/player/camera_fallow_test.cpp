@@ -83,21 +83,44 @@ TEST(CameraFallow, SettlesBehindTheTargetAndAThirdOfTheWayTowardCL) {
 }
 
 TEST(CameraFallow, PlacesTheCameraAfterEveryFrameUpdateOfThatFrame) {
+  // Another behaviour moves the target and turns the camera during the frame updates, as the
+  // orbit camera does. The look-at replaces that rotation; without it the rotation stays.
+  for (const bool lookAtTarget : {true, false}) {
+    FollowScene s(std::nullopt);
+    s.follow->lookAtTarget = lookAtTarget;
+    s.w.Run(5.0);
+    const glm::quat orbitRotation = engine::EulerToQuat({45.0f, 10.0f, 0.0f});
+    auto* probe = s.w.Object("Mover").AddComponent<OnFrameProbe>();
+    probe->onFrame = [&s, orbitRotation] {
+      s.target->transform().SetPosition(s.target->transform().position() + glm::vec3(0, 0, 1));
+      s.camera->transform().SetRotation(orbitRotation);
+    };
+    for (int frame = 0; frame < 10; ++frame) {
+      s.w.Frames(1);
+      const glm::vec3 t = s.target->transform().position();
+      EXPECT_NEAR(Horizontal(s.CameraAt(), t), 10.0f, 1e-3f) << lookAtTarget;
+      const glm::vec3 toLook = glm::normalize(t + glm::vec3(0, 1.5f, 0) - s.CameraAt());
+      const glm::vec3 expected = lookAtTarget ? toLook : orbitRotation * glm::vec3(0, 0, 1);
+      EXPECT_NEAR(glm::dot(s.camera->transform().forward(), expected), 1.0f, 1e-5f) << lookAtTarget;
+    }
+  }
+}
+
+TEST(CameraFallow, RisesAfterAStepByTwiceTheFrameTimeOfTheRemainingHeight) {
   FollowScene s(std::nullopt);
   s.w.Run(5.0);
-  // Another behaviour moves the target and turns the camera during the frame updates.
-  auto* probe = s.w.Object("Mover").AddComponent<OnFrameProbe>();
-  probe->onFrame = [&s] {
-    s.target->transform().SetPosition(s.target->transform().position() + glm::vec3(0, 0, 1));
-    s.camera->transform().SetEulerAngles({45.0f, 10.0f, 0.0f});
-  };
-  for (int frame = 0; frame < 10; ++frame) {
+  ASSERT_NEAR(s.CameraAt().y, 5.0f, 1e-3f);
+  s.target->transform().SetPosition(s.target->transform().position() + glm::vec3(0, 1, 0));
+  const float dt = test::LevelWorld::kFrame;
+  float expected = s.CameraAt().y;
+  for (int frame = 0; frame < 5; ++frame) {
     s.w.Frames(1);
-    const glm::vec3 t = s.target->transform().position();
-    EXPECT_NEAR(Horizontal(s.CameraAt(), t), 10.0f, 1e-3f);
-    const glm::vec3 toLook = glm::normalize(t + glm::vec3(0, 1.5f, 0) - s.CameraAt());
-    EXPECT_NEAR(glm::dot(s.camera->transform().forward(), toLook), 1.0f, 1e-5f);
+    expected += (6.0f - expected) * 2.0f * dt;
+    EXPECT_NEAR(s.CameraAt().y, expected, 1e-4f) << frame;
+    EXPECT_NEAR(Horizontal(s.CameraAt(), s.target->transform().position()), 10.0f, 1e-3f);
   }
+  s.w.Run(5.0);
+  EXPECT_NEAR(s.CameraAt().y, 6.0f, 1e-3f);
 }
 
 TEST(CameraFallow, SwingsAroundAfterATurnWhileKeepingItsDistance) {
