@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -100,25 +101,27 @@ TEST(PlayerControllerJoystick, KnobStaysWithinTheRadiusAndTheRingFollowsTheTouch
 TEST(PlayerControllerSpeed, WalksAtTheSpeedOfHisState) {
   struct Case {
     const char* state;
-    bool drag;  // a full-strength drag to the right is held
+    float dragPx;  // a drag to the right of this length is held; 0 for none
     bool gruz, voryet;
     float booster;
     float speed;  // units per second
+    float yaw;    // the heading he ends with (the camera is at yaw 0)
   };
   const Case cases[] = {
-      {"empty-handed", true, false, false, 1.0f, 5.0f},
-      {"loaded", true, true, false, 1.0f, 3.125f},
-      {"boosted", true, false, false, 2.0f, 10.0f},
-      {"boosted and loaded", true, true, false, 2.0f, 6.25f},
-      {"stealing", true, false, true, 1.0f, 4.0f * 1.01f / 80.0f},
-      {"stealing without a drag", false, false, true, 1.0f, 4.0f * 1.01f / 80.0f},
+      {"empty-handed", 200.0f, false, false, 1.0f, 5.0f, 90.0f},
+      {"loaded", 200.0f, true, false, 1.0f, 3.125f, 90.0f},
+      {"boosted", 200.0f, false, false, 2.0f, 10.0f, 90.0f},
+      {"boosted and loaded", 200.0f, true, false, 2.0f, 6.25f, 90.0f},
+      {"stealing", 200.0f, false, true, 1.0f, 4.0f * 1.01f / 80.0f, 90.0f},
+      {"stealing without a drag", 0.0f, false, true, 1.0f, 4.0f * 1.01f / 80.0f, 0.0f},
+      {"a drag of two pixels", 2.0f, false, false, 1.0f, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
     PlayerWorld p;
     Settle(p);
-    if (c.drag) {
+    if (c.dragPx > 0.0f) {
       p.BeginJoystickDrag(kStick);
-      p.MoveTo(0, kStick + glm::vec2(200.0f, 0.0f));
+      p.MoveTo(0, kStick + glm::vec2(c.dragPx, 0.0f));
     }
     Global::gruz = c.gruz;
     Global::voryet = c.voryet;
@@ -128,10 +131,10 @@ TEST(PlayerControllerSpeed, WalksAtTheSpeedOfHisState) {
     p.Frames(60);
     const glm::vec3 moved = p.BurglarAt() - from;
     const float speed = glm::length(glm::vec2(moved.x, moved.z));
-    EXPECT_NEAR(speed, c.speed, c.speed * 1e-3f) << c.state;
+    EXPECT_NEAR(speed, c.speed, std::max(c.speed * 1e-3f, 1e-5f)) << c.state;
     EXPECT_NEAR(moved.y, 0.0f, 1e-3f) << c.state;
-    // Toward the drag, or the camera's yaw (0) when there is none.
-    EXPECT_LT(YawDifference(p.BurglarYaw(), c.drag ? 90.0f : 0.0f), 0.5f) << c.state;
+    // Toward the drag, or the camera's yaw when there is none.
+    EXPECT_LT(YawDifference(p.BurglarYaw(), c.yaw), 0.5f) << c.state;
   }
 }
 
