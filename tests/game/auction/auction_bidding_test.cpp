@@ -140,6 +140,26 @@ TEST(AuctionBidding, ATapInTheLastFlightTimeLosesToTheAutomaticSale) {
   }
 }
 
+// Two buttons tapped one after the other: the first flight to end sells the lot and hides every
+// button, which ends the other flight.
+TEST(AuctionBidding, OfTwoTappedButtonsTheFirstFlightToEndSells) {
+  Bidding w;
+  const float t0 = w.Start();
+  ASSERT_TRUE(w.RunUntil([&] { return w.Active(Bid(2)); }));
+  const int32_t first = w.bidding().prices[1];
+  const int32_t second = w.bidding().prices[2];
+  w.Press(Bid(1));
+  w.Frames(5);
+  w.Press(Bid(2));
+  EXPECT_EQ(game::auction::SellObject::_price, second) << "the last tapped price";
+  ASSERT_TRUE(w.RunUntil([&] { return w.Sold(); }));
+  EXPECT_LT(w.now() - t0, kAutoSale);
+  EXPECT_EQ(w.SoldPrice(), first);
+  w.Run(1.0);
+  EXPECT_EQ(w.PlayedClips(), std::vector<std::string>{"collect_item_07"}) << "one sale only";
+  EXPECT_EQ(w.SoldPrice(), first);
+}
+
 TEST(AuctionBidding, PricesRunFromTheMinimumUpToButExcludingTheMaximum) {
   struct Case {
     int32_t min, max, lowest, highest;
