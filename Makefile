@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PRESET ?= release
 
-.PHONY: deps build run test asan-test check-content bench format clean
+.PHONY: deps build run test asan-test check-content bench fuzz format clean
 
 deps:
 	@tools/install-deps
@@ -27,6 +27,11 @@ check-content: build
 
 bench: build
 	@for b in build/$(PRESET)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# libFuzzer targets (clang build in build/fuzz), each for FUZZ_SECONDS; see fuzz/run.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

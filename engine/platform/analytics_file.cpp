@@ -12,7 +12,7 @@ namespace {
 nlohmann::json ToJson(const AnalyticsParams& params) {
   nlohmann::json out = nlohmann::json::object();
   for (const auto& [key, value] : params)
-    std::visit([&out, &key](const auto& v) { out[key] = v; }, value);
+    std::visit([&out, &name = key](const auto& v) { out[name] = v; }, value);
   return out;
 }
 

@@ -134,9 +134,11 @@ SqliteSettings::OpenOutcome SqliteSettings::TryOpen(std::string& reason) {
   }
 
   // Load what is there first, so a store that cannot be written still shows its values.
+  // Table names are case-blind in SQL: "Settings" is the table every statement below uses.
   int tables = 0;
   rc = Query(db_->handle,
-             "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'settings'",
+             "SELECT count(*) FROM sqlite_master "
+             "WHERE type = 'table' AND name = 'settings' COLLATE NOCASE",
              [&](sqlite3_stmt* s) { tables = sqlite3_column_int(s, 0); });
   if (rc != SQLITE_OK) return fail(rc);
   if (tables > 0) {
