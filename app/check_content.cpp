@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/content_rules.h"
 #include "app/engine_setup.h"
 #include "engine/log/game_log.h"
 #include "engine/storage/memory_settings.h"
+#include "game/auction/swipe_objects.h"
 
 namespace burglar {
 
@@ -29,6 +32,35 @@ std::vector<fs::path> PrefabFiles(const fs::path& contentDir) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// The lot names of the auction screen: the children of its carousel.
+std::set<std::string> AuctionLots(engine::Engine& engine, std::vector<ContentProblem>& problems) {
+  std::set<std::string> lots;
+  const engine::SceneObject* screen = engine.LoadPrefab("prefabs/auction");
+  if (!screen) {
+    problems.push_back({"resources/prefabs/auction.json", "", "the auction screen does not load"});
+    return lots;
+  }
+  std::vector<const engine::Transform*> open = {&screen->transform()};
+  while (!open.empty()) {
+    const engine::Transform* t = open.back();
+    open.pop_back();
+    if (t->object().GetComponent<game::auction::SwipeObjects>())
+      for (const engine::Transform* lot : t->children()) lots.insert(lot->object().name());
+    for (const engine::Transform* child : t->children()) open.push_back(child);
+  }
+  if (lots.empty())
+    problems.push_back({"resources/prefabs/auction.json", "", "the auction screen offers no lots"});
+  return lots;
+}
+
+// Every clip the game's code plays has a file under resources/Sounds.
+void CheckPlayedClips(const engine::Engine& engine, std::vector<ContentProblem>& problems) {
+  for (const std::string& clip : PlayedClipNames())
+    if (!engine.ResolveResource("Sounds/" + clip, ".wav"))
+      problems.push_back(
+          {"resources/Sounds/" + clip + ".wav", "", "no clip file for a sound the game plays"});
 }
 
 }  // namespace
@@ -63,9 +95,29 @@ int RunCheckContent(const fs::path& contentDir, std::ostream& out, std::ostream&
     }
     engine::LoadResult result = game.engine->CheckFile(file);
     if (result) continue;
+    // Files are named from the content folder, as the game names them.
+    const fs::path where(result.error.file);
+    if (where.is_absolute() && !where.lexically_relative(contentDir).empty())
+      result.error.file = where.lexically_relative(contentDir).generic_string();
     out << result.error.ToString() << "\n";
     ++problems;
   }
+  // What the game expects of the scenes that loaded: each is loaded live, without running.
+  std::vector<ContentProblem> found;
+  CheckPlayedClips(*game.engine, found);
+  const std::set<std::string> lots = AuctionLots(*game.engine, found);
+  for (int scene = 0; scene < static_cast<int>(BuildList().size()); ++scene) {
+    const std::string shown = BuildList()[static_cast<size_t>(scene)];
+    if (!game.engine->CheckFile(contentDir / shown)) continue;  // reported above
+    if (!game.engine->LoadSceneNow(scene)) continue;
+    if (scene == 0)
+      CheckLaunchScene(*game.engine, shown, found);
+    else
+      CheckLevelScene(*game.engine, shown, lots, found);
+  }
+  for (const ContentProblem& p : found) out << p.ToString() << "\n";
+  problems += static_cast<int>(found.size());
+
   for (const std::string& warning : diagnostics.warnings) {
     out << "warning: " << warning << "\n";
   }
@@ -73,8 +125,8 @@ int RunCheckContent(const fs::path& contentDir, std::ostream& out, std::ostream&
     out << "content ok: " << files.size() << " files checked\n";
     return 0;
   }
-  out << problems << (problems == 1 ? " file has" : " files have") << " problems (" << files.size()
-      << " checked)\n";
+  out << problems << (problems == 1 ? " problem" : " problems") << " found (" << files.size()
+      << " files checked)\n";
   return 1;
 }
 

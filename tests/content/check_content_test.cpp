@@ -1,0 +1,176 @@
+// `burglar check-content` over the real content and over copies of it with one fault each.
+#include "app/check_content.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/content_rules.h"
+#include "tests/support/game_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct Checked {
+  int status = -1;
+  std::string out;
+};
+
+Checked Check(const fs::path& content) {
+  std::ostringstream out, err;
+  Checked c;
+  c.status = burglar::RunCheckContent(content, out, err);
+  c.out = out.str() + err.str();
+  test::ResetGameStatics();  // the check loads levels live, which publishes their controller
+  return c;
+}
+
+Json ReadJson(const fs::path& file) {
+  std::ifstream in(file);
+  return Json::parse(in);
+}
+void WriteJson(const fs::path& file, const Json& j) {
+  std::ofstream(file) << j.dump(1);
+}
+
+// The top-level object of a scene file with that name (or prefab instance of that prefab).
+Json& Top(Json& scene, const std::string& nameOrPrefab) {
+  for (Json& o : scene["objects"])
+    if (o.value("name", "") == nameOrPrefab || o.value("prefab", "") == nameOrPrefab) return o;
+  throw std::runtime_error("no top-level " + nameOrPrefab);
+}
+Json& Loot(Json& scene, const std::string& prefab) {
+  for (Json& o : Top(scene, "HiddenObject")["children"])
+    if (o.value("prefab", "") == prefab) return o;
+  throw std::runtime_error("no loot " + prefab);
+}
+Json& Twins(Json& scene) {
+  return Top(scene, "Driveway")["children"][0]["children"];
+}
+Json& ResidentFields(Json& scene, const std::string& name) {
+  return Top(scene, name)["overrides"]["."]["components"]["NpcController"];
+}
+
+struct FaultCase {
+  const char* label;
+  const char* file;                 // relative to the content folder
+  std::function<void(Json&)> edit;  // null: the file is removed
+  const char* expected;
+};
+
+const FaultCase kFaults[] = {
+    {"LargeItemWithoutTwin", "scenes/level2.json", [](Json& s) { Twins(s).clear(); },
+     R"(scenes/level2.json: object 'HiddenObject/Television': "Car_01" needs a direct child "Television")"},
+    {"LargeItemWithoutLot", "scenes/level2.json",
+     [](Json& s) {
+       Loot(s, "prefabs/loot/television")["name"] = "Toaster";
+       Twins(s)[0]["name"] = "Toaster";
+     },
+     R"(object 'HiddenObject/Toaster': the auction screen has no lot named "Toaster")"},
+    {"LargeItemNamedLikeAStoredKey", "scenes/level2.json",
+     [](Json& s) {
+       Loot(s, "prefabs/loot/television")["name"] = "LevelFake";
+       Twins(s)[0]["name"] = "LevelFake";
+     },
+     R"(object 'HiddenObject/LevelFake': a large item's name is its stored key; "LevelFake" is taken)"},
+    {"LootOffTheNavigationMesh", "scenes/level1.json",
+     [](Json& s) {
+       Top(s, "HiddenObject")["children"].push_back(
+           {{"prefab", "prefabs/loot/vase"}, {"transform", {{"position", {40, 0, 40}}}}});
+     },
+     "object 'HiddenObject/Vase': no path on the navigation mesh from the burglar's start"},
+    {"NoArrow", "scenes/level1.json",
+     [](Json& s) {
+       Top(s, "prefabs/level_kit")["overrides"]["arrow"] = {{"active", false}};
+     },
+     R"(scenes/level1.json: no active object named "arrow")"},
+    {"BurglarOutsideTheCar", "scenes/level1.json",
+     [](Json& s) {
+       Top(s, "prefabs/level_kit")["overrides"]["Burglar"]["transform"]["position"] = {-3, 0, 2};
+     },
+     "the burglar starts inside the car's volume"},
+    {"ResidentWithoutBurglar", "scenes/level1.json",
+     [](Json& s) { ResidentFields(s, "Resident1")["Player"] = nullptr; },
+     "object 'Resident1': field Player (the burglar) is not set"},
+    {"FewerWaitsThanWaypoints", "scenes/level1.json",
+     [](Json& s) {
+       ResidentFields(s, "Resident1")["time"] = {1, 2};
+     },
+     "object 'Resident1': time needs a wait for every waypoint"},
+    {"DeviceWithoutResident", "scenes/level2.json",
+     [](Json& s) {
+       Top(s, "prefabs/device_water")["overrides"]["."]["components"]["InteractionObjects"]["bot"] =
+           nullptr;
+     },
+     "object 'Tap': field bot (the resident it lures) is not set"},
+    {"MissingPlayedClip", "resources/Sounds/car_goOn.wav", nullptr,
+     "resources/Sounds/car_goOn.wav: no clip file for a sound the game plays"},
+    {"MalformedScene", "scenes/level4.json", [](Json& s) { s["objects"][0]["colour"] = 1; },
+     "scenes/level4.json: field 'colour': unknown key"},
+};
+
+class CheckContentFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(CheckContentFault, IsReportedWithFileAndObject) {
+  const FaultCase& c = GetParam();
+  test::TempDir dir;
+  const fs::path content = dir / "content";
+  fs::copy(BURGLAR_CONTENT_DIR, content, fs::copy_options::recursive);
+  if (c.edit) {
+    Json j = ReadJson(content / c.file);
+    c.edit(j);
+    WriteJson(content / c.file, j);
+  } else {
+    fs::remove(content / c.file);
+  }
+  const Checked r = Check(content);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(dir.path().string()), std::string::npos) << "named from the content folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, CheckContentFault, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                           return info.param.label;
+                         });
+
+TEST(CheckContent, TheGamesContentIsClean) {
+  const Checked r = Check(BURGLAR_CONTENT_DIR);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("content ok"), std::string::npos) << r.out;
+}
+
+// Every clip name the game's code plays literally is one the check looks for.
+TEST(CheckContent, KnowsEveryClipTheCodePlays) {
+  const std::set<std::string> known(burglar::PlayedClipNames().begin(),
+                                    burglar::PlayedClipNames().end());
+  const std::regex literal(
+      R"re(AudioMixer::Play\("([^"]+)"\)|constexpr const char\* kScream = "([^"]+)")re");
+  int seen = 0;
+  for (const auto& entry :
+       fs::recursive_directory_iterator(fs::path(BURGLAR_CONTENT_DIR).parent_path() / "game")) {
+    if (entry.path().extension() != ".cpp") continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) {
+      for (size_t g = 1; g < m->size(); ++g) {
+        if (!(*m)[g].matched) continue;
+        ++seen;
+        EXPECT_TRUE(known.count((*m)[g].str())) << (*m)[g].str() << " in " << entry.path();
+      }
+    }
+  }
+  EXPECT_GE(seen, 14);
+}
+
+}  // namespace
