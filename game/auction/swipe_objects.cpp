@@ -154,7 +154,8 @@ engine::Sequence SwipeObjects::nextItem(int32_t price) {
 
   if (!objects.empty()) {
     MoveLotsToCentre();
-    if (objectNum >= static_cast<int32_t>(objects.size())) objectNum = 0;
+    // Past the end wraps to the first lot; a negative index (scene data) too, never read.
+    if (objectNum < 0 || objectNum >= static_cast<int32_t>(objects.size())) objectNum = 0;
     if (SceneObject* lot = objects[objectNum].get()) ShowLot(*lot);
     objectList = objects[objectNum];
     if (StartActionButton) StartActionButton->SetActive(true);

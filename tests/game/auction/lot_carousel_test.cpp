@@ -126,6 +126,18 @@ TEST(LotCarousel, ASaleShowsTheLotAfterTheSoldOneInTheShortenedList) {
   }
 }
 
+// A lot index the scene left negative is never read: the lot after the sale is the first.
+TEST(LotCarousel, ASaleWithANegativeIndexShowsTheFirstLot) {
+  AuctionWorld w({"Television", "Painting", "Guitar"});
+  w.Open();
+  w.Run(0.25);
+  w.carousel().objectNum = -5;
+  w.carousel().ListNextObject(300);
+  w.Run(3.1);
+  EXPECT_EQ(w.Shown(), "Painting");
+  EXPECT_EQ(w.carousel().objectNum, 0);
+}
+
 TEST(LotCarousel, ASaleIsKeptWhenTheScreenClosesDuringTheBannerAndAStolenAgainLotReturns) {
   AuctionWorld w({"Television", "Painting"});
   w.Open();
