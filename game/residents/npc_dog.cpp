@@ -52,7 +52,9 @@ void NpcDog::OnFrame() {
   dist = glm::distance(startPos, transform().position());
   if (dist > kAwayDistance) movedAway = true;
 
-  // x plus the vertical y of the desired velocity; motion along z alone reads as none.
+  // x plus the vertical y of the desired velocity; motion along z alone reads as none. Read
+  // before this frame sets a destination: the agent answers a new destination at once, and the
+  // sum is meant to be what the agent asked for at its last update.
   float s = 0.0f;
   if (agent) {
     const glm::vec3 desired = agent->desiredVelocity();
