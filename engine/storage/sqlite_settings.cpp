@@ -123,8 +123,10 @@ SqliteSettings::OpenOutcome SqliteSettings::TryOpen(std::string& reason) {
   sqlite3_extended_result_codes(db_->handle, 1);
   sqlite3_busy_timeout(db_->handle, 5000);
 
+  // The full check, not the quick one: an index that no longer matches its table passes the
+  // quick check, and writing through it damages the file further.
   std::string check;
-  rc = Query(db_->handle, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+  rc = Query(db_->handle, "PRAGMA integrity_check", [&](sqlite3_stmt* s) {
     if (check.empty()) check = ColumnText(s, 0);
   });
   if (rc != SQLITE_OK) return fail(rc);
@@ -134,12 +136,10 @@ SqliteSettings::OpenOutcome SqliteSettings::TryOpen(std::string& reason) {
   }
 
   // Load what is there first, so a store that cannot be written still shows its values.
-  // Table names are case-blind in SQL: "Settings" is the table every statement below uses.
+  // The table is looked up the way the statements below name it (SQL names are case-blind,
+  // and a damaged schema may hold a name that is not text), not by comparing schema rows.
   int tables = 0;
-  rc = Query(db_->handle,
-             "SELECT count(*) FROM sqlite_master "
-             "WHERE type = 'table' AND name = 'settings' COLLATE NOCASE",
-             [&](sqlite3_stmt* s) { tables = sqlite3_column_int(s, 0); });
+  rc = Query(db_->handle, "PRAGMA table_info(settings)", [&](sqlite3_stmt*) { tables = 1; });
   if (rc != SQLITE_OK) return fail(rc);
   if (tables > 0) {
     rc =
