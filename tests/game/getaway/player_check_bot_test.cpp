@@ -5,6 +5,7 @@
 
 #include "engine/anim/animation_controller.h"
 #include "engine/platform/haptics.h"
+#include "game/residents/state_detection.h"
 #include "tests/game/getaway/getaway_scene.h"
 
 namespace {
@@ -109,6 +110,30 @@ TEST(Catch, OneReportPerCatchUntilTheLosingScreenIsUp) {
   s.Touch("Mum");
   s.Steps(300);
   EXPECT_EQ(s.Failures().size(), 2u);
+}
+
+// The caught resident's collider, now "Untagged", starts no leg at a waypoint volume and does not
+// switch a distraction object off.
+TEST(Catch, CaughtResidentTriggersNothingMore) {
+  GetawayScene s(2, {{"Cup", 10}},
+                 test::ResidentAt("Mum", {0, 0, -10}) +
+                     R"(, {"name": "WP", "transform": {"position": [20, 0, 0]}, "components": [
+                          {"type": "BoxCollider", "isTrigger": true, "size": [1, 2, 1],
+                           "center": [0, 1, 0]}, {"type": "StateDetection"}]},
+                        {"name": "Tap", "transform": {"position": [-20, 0, 0]}, "components": [
+                          {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2],
+                           "center": [0, 1, 0]}, {"type": "InteractionObjects"}]})");
+  s.LeaveCar();
+  s.Find("Mum").transform().SetPosition(kBurglarAt);
+  s.Steps(4);
+  ASSERT_EQ(s.Find("Mum/Bot").tag(), "Untagged");
+  s.Find("Mum").transform().SetPosition(glm::vec3(20, 0, 0));
+  s.Steps(4);
+  EXPECT_FALSE(s.Get<game::residents::StateDetection>("WP").bot);
+  s.Find("Mum").transform().SetPosition(glm::vec3(-20, 0, 0));
+  s.Steps(4);
+  EXPECT_EQ(s.LogCount("BOT GO TO INTERACTIVE OBJECT"), 0);
+  EXPECT_EQ(s.PlaysOf("Coins (21)"), 0);
 }
 
 struct ProgressCase {
