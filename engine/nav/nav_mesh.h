@@ -19,7 +19,7 @@ struct BuildSettings {
   float agentHeight = 1.8f;       // [Units: world units] head room [Limit: > 0]
   float agentClimb = 0.4f;        // [Units: world units] highest ledge walked up [Limit: >= 0]
   float agentMaxSlope = 45.0f;    // [Units: degrees] [Limit: 0..90]
-  float cellSize = 0.15f;         // [Units: world units] [Limit: 0.02..1]
+  float cellSize = 0.2f;          // [Units: world units] [Limit: 0.02..1]
   float cellHeight = 0.1f;        // [Units: world units] [Limit: 0.02..1]
   float minRegionArea = 2.0f;     // [Units: square world units] smaller islands are dropped
   float mergeRegionArea = 10.0f;  // [Units: square world units] smaller regions are merged

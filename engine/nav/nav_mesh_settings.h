@@ -13,7 +13,7 @@ class NavMeshSettings : public Component {
   float agentHeight = 1.8f;     // [Units: world units] head room needed [Limit: > 0]
   float agentClimb = 0.4f;      // [Units: world units] highest ledge walked up [Limit: >= 0]
   float agentMaxSlope = 45.0f;  // [Units: degrees] steepest walkable slope [Limit: 0..90]
-  float cellSize = 0.15f;       // [Units: world units] grid cell, across [Limit: 0.02..1]
+  float cellSize = 0.2f;        // [Units: world units] grid cell, across [Limit: 0.02..1]
   float cellHeight = 0.1f;      // [Units: world units] grid cell, up [Limit: 0.02..1]
   float minRegionArea = 2.0f;   // [Units: square world units] smaller islands are dropped
 

@@ -45,9 +45,9 @@ TEST(NavMesh, FloorIsWalkableAtItsTopSurface) {
   ASSERT_TRUE(p.has_value());
   EXPECT_NEAR(p->y, 0.0f, 0.15f);
   EXPECT_NEAR(p->x, 2.0f, 1e-3f);
-  // The agent radius keeps the mesh 0.3 away from the floor's edge.
-  EXPECT_FALSE(mesh->SamplePosition({9.9f, 0, 0}, 0.1f).has_value());
-  EXPECT_TRUE(mesh->SamplePosition({9.5f, 0, 0}, 0.1f).has_value());
+  // The agent radius (rounded up to whole cells) keeps the mesh off the floor's edge.
+  EXPECT_FALSE(mesh->SamplePosition({9.95f, 0, 0}, 0.25f).has_value());
+  EXPECT_TRUE(mesh->SamplePosition({9.3f, 0, 0}, 0.25f).has_value());
 }
 
 TEST(NavMesh, NothingWalkableBuildsNoMesh) {
