@@ -312,12 +312,15 @@ struct NavigationWorld::Impl {
       a.placedAt_ = t.position();
       const glm::vec2 flat(s.velocity.x, s.velocity.z);
       if (glm::length(flat) > 1e-3f && a.angularSpeed > 0.0f) {
-        const glm::vec3 euler = t.eulerAngles();
+        // Turn about the vertical toward the motion (positive yaw turns +Z toward +X).
+        const glm::quat q = t.rotation();
+        const glm::vec3 facing = q * glm::vec3(0, 0, 1);
+        const float yaw = glm::degrees(std::atan2(facing.x, facing.z));
         const float want = glm::degrees(std::atan2(flat.x, flat.y));
-        const float turn = DeltaAngle(euler.y, want);
         const float most = a.angularSpeed * dt;
-        const float yaw = euler.y + std::clamp(turn, -most, most);
-        t.SetEulerAngles({euler.x, yaw, euler.z});
+        const float turn = std::clamp(DeltaAngle(yaw, want), -most, most);
+        if (std::abs(turn) > 1e-3f)
+          t.SetRotation(glm::angleAxis(glm::radians(turn), glm::vec3(0, 1, 0)) * q);
       }
     }
   }
