@@ -189,6 +189,7 @@ TEST(LevelPlay, AfterTheSixLevelsTheFirstIsShownAsLevelSeven) {
     run.Play(0.5);
     ASSERT_EQ(run.scene(), n);
     EXPECT_EQ(LevelLabel(), "Level " + std::to_string(n));
+    EXPECT_EQ(Level().win_interactiveObjectl->activeSelf(), n == 5) << "the hint, in scene " << n;
     Level().interface_won->SetActive(true);  // as a win would show it
     run.Play(0.5, {GameRun::Click(0.0, "WinNext")});
   }
