@@ -10,17 +10,25 @@
 #include "app/check_content.h"
 #include "app/demo.h"
 #include "app/engine_setup.h"
+#include "app/render_screenshot.h"
 #include "app/simulate.h"
+#include "app/window_main.h"
+#include "app/window_surface.h"
 
 namespace burglar {
 
 namespace {
 
-bool HasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    if (const char* value = std::getenv(name); value && *value) return true;
-  }
-  return false;
+// "--size WxH" for CLI11: a portrait 540x960 unless given.
+CLI::Option* AddSizeOption(CLI::App* command, std::string& size, const char* what) {
+  return command->add_option("--size", size, what)
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int w = 0, h = 0;
+            return ParseSize(text, w, h) ? std::string() : "expected WIDTHxHEIGHT, 16 to 4096 each";
+          },
+          "WxH"))
+      ->capture_default_str();
 }
 
 }  // namespace
@@ -68,6 +76,39 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       ->capture_default_str();
   benchCommand->add_option("--seed", bench.seed, "Seed of the placement")->capture_default_str();
 
+  WindowOptions window;
+  window.contentDir = DefaultContentDir();
+  std::string windowSize = "540x960", windowSave;
+  auto* play = app.add_subcommand("play", "Play in a window (what burglar does with a display)");
+  AddSizeOption(play, windowSize, "Window size in pixels");
+  play->add_flag("--fullscreen", window.fullscreen, "Fill the screen");
+  play->add_option("--save", windowSave, "Settings database (default: the data folder's)");
+  play->add_option("--content", window.contentDir, "Content folder")->capture_default_str();
+
+  ScreenshotOptions shot;
+  shot.contentDir = DefaultContentDir();
+  std::string shotSize = "540x960", shotInput, shotSave;
+  auto* screenshot = app.add_subcommand(
+      "screenshot", "Play a scene headless for a while and write its last frame to a PNG file");
+  screenshot->add_option("--scene", shot.scene, "Scene: 0 launch, 1-6 levels")
+      ->check(CLI::Range(0, kLastScene))
+      ->capture_default_str();
+  screenshot->add_option("--input", shotInput,
+                         "Input script: JSON lines of pointer events and clicks");
+  screenshot->add_option("--seconds", shot.seconds, "Game seconds to play before the picture")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  screenshot->add_option("--out", shot.out, "PNG file to write")->required();
+  AddSizeOption(screenshot, shotSize, "Picture size in pixels");
+  screenshot->add_flag("--autoplay", shot.autoplay, "Let the bot play");
+  screenshot->add_option("--seed", shot.seed, "Seed of the random numbers")->capture_default_str();
+  screenshot->add_option("--save", shotSave,
+                         "Settings database to use (default: a fresh one in memory)");
+  screenshot->add_option("--call", shot.calls,
+                         "OBJECT:OPERATION to call after the first frame, as a button would "
+                         "(repeatable; e.g. Level:LoadAuction)");
+  screenshot->add_option("--content", shot.contentDir, "Content folder")->capture_default_str();
+
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
@@ -90,9 +131,20 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   if (check->parsed()) return RunCheckContent(checkDir, out, err);
   if (benchCommand->parsed()) return RunBench(bench, out, err);
-  if (HasDisplay()) {
-    // The window front end is not part of this build yet: play the headless demo instead.
-    err << "burglar: no window front end in this build; running the headless demo\n";
+  if (screenshot->parsed()) {
+    ParseSize(shotSize, shot.width, shot.height);
+    if (!shotInput.empty()) shot.input = shotInput;
+    if (!shotSave.empty()) shot.save = shotSave;
+    return RunScreenshot(shot, out, err);
+  }
+  ParseSize(windowSize, window.width, window.height);
+  if (!windowSave.empty()) window.save = windowSave;
+  if (play->parsed()) return RunWindow(window, out, err);
+  if (DisplayAvailable()) {
+    bool noWindow = false;
+    const int status = RunWindow(window, out, err, &noWindow);
+    if (!noWindow) return status;
+    err << "burglar: running the headless demo instead\n";
   }
   return RunHeadlessDemo(DefaultContentDir(), out, err);
 }

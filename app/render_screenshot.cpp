@@ -1,0 +1,139 @@
+#include "app/render_screenshot.h"
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+
+#include <fmt/format.h>
+
+#include "app/autoplay.h"
+#include "app/engine_setup.h"
+#include "app/input_script.h"
+#include "app/input_sink.h"
+#include "app/render_offscreen.h"
+#include "app/simulate.h"
+#include "engine/log/game_log.h"
+#include "engine/render/gl/png_file.h"
+#include "engine/storage/memory_settings.h"
+#include "engine/storage/sqlite_settings.h"
+
+namespace burglar {
+
+namespace fs = std::filesystem;
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+  try {
+    std::size_t used = 0;
+    const int w = std::stoi(text.substr(0, x), &used);
+    if (used != x) return false;
+    const int h = std::stoi(text.substr(x + 1), &used);
+    if (used != text.size() - x - 1) return false;
+    if (w < 16 || h < 16 || w > 4096 || h > 4096) return false;
+    width = w;
+    height = h;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+namespace {
+
+struct Call {
+  std::string object;
+  std::string operation;
+};
+
+std::string CheckOptions(const ScreenshotOptions& o, InputScript& script,
+                         std::vector<Call>& calls) {
+  if (o.scene < 0 || o.scene > kLastScene)
+    return fmt::format("scene {} does not exist: scenes are numbered 0 to {}", o.scene, kLastScene);
+  if (!(o.seconds > 0) || !std::isfinite(o.seconds) || o.seconds > 3600)
+    return "--seconds must be a positive number of seconds (at most 3600)";
+  std::error_code ec;
+  if (!fs::is_directory(o.contentDir, ec))
+    return fmt::format("content folder {} not found", o.contentDir.string());
+  if (o.out.empty()) return "--out names no file";
+  if (fs::is_directory(o.out, ec)) return fmt::format("--out {} is a folder", o.out.string());
+  if (o.input) {
+    script = LoadInputScript(*o.input);
+    if (script.error) return "input script " + script.error->ToString();
+  }
+  for (const std::string& c : o.calls) {
+    const std::size_t colon = c.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == c.size())
+      return fmt::format("--call '{}': expected OBJECT:OPERATION", c);
+    calls.push_back({c.substr(0, colon), c.substr(colon + 1)});
+  }
+  return "";
+}
+
+}  // namespace
+
+int RunScreenshot(const ScreenshotOptions& o, std::ostream& out, std::ostream& err) {
+  InputScript script;
+  std::vector<Call> calls;
+  if (std::string problem = CheckOptions(o, script, calls); !problem.empty()) {
+    err << "burglar: " << problem << "\n";
+    return 2;
+  }
+
+  std::string error;
+  std::unique_ptr<OffscreenView> view = OffscreenView::Open(o.width, o.height, o.contentDir, error);
+  if (!view) {
+    err << "burglar: cannot draw offscreen: " << error << "\n";
+    return 1;
+  }
+
+  engine::StderrDiagnostics diagnostics(true);
+  std::unique_ptr<engine::StoredSettings> save;
+  if (o.save)
+    save = std::make_unique<engine::SqliteSettings>(*o.save, &diagnostics);
+  else
+    save = std::make_unique<engine::MemorySettings>();
+  engine::Trace trace;
+  HeadlessServices services(trace, *save, o.seed, diagnostics);
+  auto types = CreateTypeRegistry();
+  int status = 0;
+  {
+    GameEngine game = CreateEngine(*types, services.services(), o.contentDir);
+    view->Attach(*game.engine);
+    engine::LoadResult loaded = game.engine->LoadSceneNow(o.scene);
+    if (!loaded) {
+      err << "burglar: " << loaded.error.ToString() << "\n";
+      return 1;
+    }
+    std::unique_ptr<Autoplay> bot = o.autoplay ? CreateAutoplayBot(o.seed) : nullptr;
+    EngineInputSink sink(*game.media.input, *game.media.ui);
+    // The script's times count from the start of the run, the first frame included.
+    std::vector<InputEvent> first, rest;
+    for (const InputEvent& e : script.events)
+      (e.t <= kFrameStep + 1e-9 ? first : rest).push_back(e);
+    RunFrames(*game.engine, sink, first, kFrameStep, bot.get());
+    for (const Call& c : calls) {
+      engine::Binding binding;
+      binding.target = game.engine->FindObject(c.object);
+      binding.operation = c.operation;
+      if (!binding.Invoke()) {
+        err << "burglar: --call " << c.object << ":" << c.operation
+            << ": no such object, or it has no such operation\n";
+        status = 1;
+      }
+    }
+    if (o.seconds > kFrameStep)
+      RunFrames(*game.engine, sink, rest, o.seconds - kFrameStep, bot.get());
+    Picture shot = view->Capture();
+    view->Detach(*game.engine);
+    if (!engine::WritePng(o.out, shot.width, shot.height, shot.rgba, error)) {
+      err << "burglar: " << error << "\n";
+      return 1;
+    }
+  }
+  out << "wrote " << o.out.string() << " (" << o.width << "x" << o.height << ", scene " << o.scene
+      << " after " << o.seconds << " s; " << view->description() << ")\n";
+  return status;
+}
+
+}  // namespace burglar

@@ -1,0 +1,138 @@
+#include "engine/render/gl/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl/effects_pass.h"
+#include "engine/render/gl/frame_view.h"
+#include "engine/render/gl/mesh_library.h"
+#include "engine/render/gl/scene_pass.h"
+#include "engine/render/gl/ui_pass.h"
+#include "engine/render/light.h"
+
+namespace engine {
+
+struct GlRenderer::Impl {
+  explicit Impl(const std::filesystem::path& contentDir) : meshes(contentDir), ui(contentDir) {}
+  gl::MeshLibrary meshes;
+  gl::ScenePass scene;
+  gl::EffectsPass effects;
+  gl::UiPass ui;
+  unsigned framebuffer = 0;
+  int width = 1;
+  int height = 1;
+  std::string overlay;
+};
+
+namespace {
+
+gl::FrameView MakeView(Engine& engine, int width, int height) {
+  gl::FrameView v;
+  v.width = std::max(width, 1);
+  v.height = std::max(height, 1);
+  v.screenSize = engine.screenSize();
+  v.time = engine.time().time;
+  v.deltaTime = engine.time().deltaTime;
+  if (Camera* cam = Camera::Main(engine)) {
+    v.hasCamera = true;
+    v.view = cam->viewMatrix();
+    v.projection = cam->projectionMatrix();
+    v.viewProjection = v.projection * v.view;
+    const Transform& t = cam->transform();
+    v.cameraPosition = t.position();
+    v.cameraRight = t.right();
+    v.cameraUp = t.up();
+    v.cameraForward = t.forward();
+    v.tanHalfFov = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+  }
+  // The sun: the first directional light; a soft default from above without one.
+  v.lightColor = glm::vec3(0.5f);
+  std::vector<Light*> points;
+  bool sun = false;
+  for (Light* light : engine.FindAll<Light>()) {
+    if (!light->isActiveAndEnabled()) continue;
+    if (light->type == LightType::Directional) {
+      if (sun) continue;
+      sun = true;
+      v.toLight = -light->transform().forward();
+      v.lightColor = glm::vec3(light->color) * std::max(light->intensity, 0.0f) * 0.62f;
+    } else if (light->intensity > 0.0f) {
+      points.push_back(light);
+    }
+  }
+  v.toLight = glm::normalize(v.toLight);
+  v.skyAmbient = glm::vec3(0.56f, 0.58f, 0.63f);
+  v.groundAmbient = glm::vec3(0.36f, 0.34f, 0.32f);
+  std::sort(points.begin(), points.end(), [&](Light* a, Light* b) {
+    return glm::length(a->transform().position() - v.cameraPosition) <
+           glm::length(b->transform().position() - v.cameraPosition);
+  });
+  for (Light* p : points) {
+    if (static_cast<int>(v.pointLights.size()) >= gl::kMaxPointLights) break;
+    v.pointLights.push_back({p->transform().position(),
+                             glm::vec3(p->color) * std::min(p->intensity, 4.0f) * 0.6f,
+                             std::max(p->range, 0.01f)});
+  }
+  return v;
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer() = default;
+GlRenderer::~GlRenderer() = default;
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(const std::filesystem::path& contentDir,
+                                               std::string& error) {
+  std::unique_ptr<GlRenderer> r(new GlRenderer());
+  r->impl_ = std::make_unique<Impl>(contentDir);
+  if (!r->impl_->scene.Init(error) || !r->impl_->effects.Init(error) || !r->impl_->ui.Init(error))
+    return nullptr;
+  return r;
+}
+
+void GlRenderer::SetTarget(unsigned framebuffer, int width, int height) {
+  impl_->framebuffer = framebuffer;
+  impl_->width = std::max(width, 1);
+  impl_->height = std::max(height, 1);
+}
+
+void GlRenderer::SetOverlayText(std::string text) {
+  impl_->overlay = std::move(text);
+}
+
+void GlRenderer::Draw(Engine& engine) {
+  Impl& m = *impl_;
+  const gl::FrameView view = MakeView(engine, m.width, m.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
+  glViewport(0, 0, view.width, view.height);
+  glFrontFace(GL_CW);  // the engine's triangles face out when clockwise on screen
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilMask(0xFF);
+  glm::vec4 background(0.08f, 0.09f, 0.12f, 1.0f);
+  if (Camera* cam = Camera::Main(engine)) background = cam->backgroundColor;
+  glClearColor(background.r, background.g, background.b, 1.0f);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+  m.effects.Update(engine, view);
+  if (view.hasCamera) {
+    m.scene.Draw(engine, m.meshes, view, [&] { m.effects.DrawShadowsAndGlows(engine, view); });
+    m.effects.DrawParticlesAndTrails(view);
+  }
+  m.ui.Draw(engine, view);
+  m.ui.DrawOverlay(m.overlay, view);
+}
+
+std::string GlRenderer::ContextDescription() {
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return std::string(version ? version : "?") + ", " + (renderer ? renderer : "?");
+}
+
+}  // namespace engine

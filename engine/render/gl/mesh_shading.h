@@ -1,0 +1,28 @@
+#pragma once
+// Turns an indexed triangle mesh into the vertex stream the renderer draws: three vertices per
+// triangle, each with a normal averaged over the neighbouring triangles that meet it at less than
+// the crease angle. Curved primitives (spheres, capsules, cylinder sides) come out smooth and box
+// edges stay sharp.
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine::gl {
+
+struct ShadedVertex {
+  glm::vec3 position;
+  glm::vec3 normal;  // unit length
+};
+
+struct ShadedMesh {
+  std::vector<ShadedVertex> vertices;  // three per triangle
+  glm::vec3 boundsMin{0.0f};
+  glm::vec3 boundsMax{0.0f};
+};
+
+// Indices out of range and degenerate triangles are skipped.
+ShadedMesh ShadeMesh(const std::vector<glm::vec3>& vertices, const std::vector<uint32_t>& indices,
+                     float creaseDegrees = 40.0f);
+
+}  // namespace engine::gl

@@ -1,0 +1,313 @@
+#include "engine/render/gl/scene_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/render/gl/mesh_library.h"
+#include "engine/render/lod_group.h"
+#include "engine/render/material.h"
+#include "engine/render/outline.h"
+#include "engine/render/renderer.h"
+
+namespace engine::gl {
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+uniform float uOutlinePx;     // > 0: pushed outward on screen by this many pixels
+uniform vec4 uOutlineCenter;  // clip-space centre of the outlined mesh
+uniform vec2 uViewport;
+out vec3 vWorld;
+out vec3 vNormal;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vec4 clip = uViewProjection * world;
+  if (uOutlinePx > 0.0 && clip.w > 0.0 && uOutlineCenter.w > 0.0) {
+    vec2 d = (clip.xy / clip.w - uOutlineCenter.xy / uOutlineCenter.w) * uViewport;
+    float len = length(d);
+    if (len > 1e-4) clip.xy += d / len * (2.0 * uOutlinePx / uViewport) * clip.w;
+  }
+  gl_Position = clip;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+uniform vec4 uColor;
+uniform int uUnlit;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform int uPointCount;
+uniform vec4 uPointPosRange[8];
+uniform vec3 uPointColor[8];
+uniform float uEmission;
+uniform int uPremultiply;
+out vec4 fragColor;
+void main() {
+  if (uUnlit != 0) {
+    fragColor = uColor;
+    return;
+  }
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  light += uLightColor * max(dot(n, uToLight), 0.0);
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 d = uPointPosRange[i].xyz - vWorld;
+    float dist = length(d);
+    float fall = clamp(1.0 - dist / max(uPointPosRange[i].w, 1e-3), 0.0, 1.0);
+    float facing = 0.4 + 0.6 * max(dot(n, d / max(dist, 1e-4)), 0.0);
+    light += uPointColor[i] * fall * fall * facing;
+  }
+  vec3 rgb = uColor.rgb * (light + vec3(uEmission));
+  fragColor = vec4(rgb, uColor.a);
+  if (uPremultiply != 0) fragColor.rgb *= uColor.a;
+}
+)";
+
+// Blend factors as materials number them.
+GLenum BlendFactor(int32_t value, GLenum fallback) {
+  switch (value) {
+    case 0:
+      return GL_ZERO;
+    case 1:
+      return GL_ONE;
+    case 2:
+      return GL_DST_COLOR;
+    case 3:
+      return GL_SRC_COLOR;
+    case 4:
+      return GL_ONE_MINUS_DST_COLOR;
+    case 5:
+      return GL_SRC_ALPHA;
+    case 6:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case 7:
+      return GL_DST_ALPHA;
+    case 8:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case 9:
+      return GL_SRC_ALPHA_SATURATE;
+    case 10:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    default:
+      return fallback;
+  }
+}
+
+bool IsUnder(const SceneObject* object, const std::set<const SceneObject*>& roots) {
+  if (roots.empty()) return false;
+  for (const SceneObject* o = object; o;) {
+    if (roots.contains(o)) return true;
+    Transform* parent = o->transform().parent();
+    o = parent ? &parent->object() : nullptr;
+  }
+  return false;
+}
+
+// The level objects a LodGroup hides at this distance: every level but the one shown.
+std::set<const SceneObject*> HiddenLevels(Engine& engine, const FrameView& view) {
+  std::set<const SceneObject*> hidden;
+  for (LodGroup* lod : engine.FindAll<LodGroup>()) {
+    if (!lod->isActiveAndEnabled() || lod->levels.empty()) continue;
+    float distance = glm::length(lod->transform().position() - view.cameraPosition);
+    float share = distance > 1e-4f ? lod->size / (2.0f * distance * view.tanHalfFov) : 1.0f;
+    std::size_t shown = lod->levels.size();  // none: culled
+    for (std::size_t i = 0; i < lod->levels.size(); ++i) {
+      float threshold = i < lod->thresholds.size() ? lod->thresholds[i] : 0.0f;
+      if (share >= threshold) {
+        shown = i;
+        break;
+      }
+    }
+    for (std::size_t i = 0; i < lod->levels.size(); ++i)
+      if (i != shown)
+        if (const SceneObject* level = lod->levels[i].get()) hidden.insert(level);
+  }
+  return hidden;
+}
+
+}  // namespace
+
+DrawState ReadDrawState(const Material& m) {
+  DrawState s;
+  s.queue = m.effectiveRenderQueue();
+  s.blended = m.isTransparent();
+  s.premultiply = m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON");
+  if (s.blended) {
+    GLenum src = s.premultiply ? GL_ONE : GL_SRC_ALPHA;
+    s.sourceFactor = m.HasProperty("_SrcBlend") ? BlendFactor(m.GetInt("_SrcBlend"), src) : src;
+    s.destinationFactor = m.HasProperty("_DstBlend")
+                              ? BlendFactor(m.GetInt("_DstBlend"), GL_ONE_MINUS_SRC_ALPHA)
+                              : GL_ONE_MINUS_SRC_ALPHA;
+    // Materials switched to blending without a depth-write setting draw like glass: no writes.
+    s.depthWrite = m.HasProperty("_ZWrite") ? m.GetInt("_ZWrite") != 0 : false;
+  } else {
+    s.depthWrite = m.HasProperty("_ZWrite") ? m.GetInt("_ZWrite") != 0 : true;
+  }
+  if (m.IsKeywordEnabled("_EMISSION"))
+    s.emission = m.HasProperty("_EmissionStrength") ? m.GetFloat("_EmissionStrength") : 0.35f;
+  return s;
+}
+
+bool ScenePass::Init(std::string& error) {
+  return program_.Build(kVertexShader, kFragmentShader, error);
+}
+
+void ScenePass::Collect(Engine& engine, MeshLibrary& meshes, const FrameView& view) {
+  items_.clear();
+  outlines_.clear();
+  const std::set<const SceneObject*> hidden = HiddenLevels(engine, view);
+  for (MeshRenderer* r : engine.FindAll<MeshRenderer>()) {
+    if (!r->isActiveAndEnabled() || IsUnder(&r->object(), hidden)) continue;
+    const GpuMesh* mesh = meshes.Get(r->mesh());
+    if (!mesh) continue;
+    Item item;
+    item.mesh = mesh;
+    item.model = r->transform().localToWorld();
+    item.color = r->material().color;
+    item.state = ReadDrawState(r->material());
+    if (item.state.blended && !(item.color.a > 0.002f) && !item.state.premultiply) continue;
+    glm::vec4 centre = view.view * item.model * glm::vec4(mesh->center(), 1.0f);
+    item.depth = centre.z;
+    item.mirrored = glm::determinant(glm::mat3(item.model)) < 0.0f;
+    items_.push_back(item);
+  }
+  std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    if (a.state.queue != b.state.queue) return a.state.queue < b.state.queue;
+    if (a.state.blended != b.state.blended) return !a.state.blended;
+    return a.state.blended ? a.depth > b.depth : a.depth < b.depth;
+  });
+
+  for (Outline* o : engine.FindAll<Outline>()) {
+    if (!o->isActiveAndEnabled() || !(o->width > 0.0f) || !(o->color.a > 0.0f)) continue;
+    for (MeshRenderer* r : o->object().GetComponentsInChildren<MeshRenderer>()) {
+      if (!r->isActiveAndEnabled() || IsUnder(&r->object(), hidden)) continue;
+      if (const GpuMesh* mesh = meshes.Get(r->mesh()))
+        outlines_.push_back(
+            {mesh, r->transform().localToWorld(), o->color, std::clamp(o->width, 0.0f, 10.0f)});
+    }
+  }
+}
+
+void ScenePass::SetFrameUniforms(const FrameView& view) {
+  program_.Use();
+  glUniformMatrix4fv(program_.Uniform("uViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(view.viewProjection));
+  glUniform3fv(program_.Uniform("uToLight"), 1, glm::value_ptr(view.toLight));
+  glUniform3fv(program_.Uniform("uLightColor"), 1, glm::value_ptr(view.lightColor));
+  glUniform3fv(program_.Uniform("uSky"), 1, glm::value_ptr(view.skyAmbient));
+  glUniform3fv(program_.Uniform("uGround"), 1, glm::value_ptr(view.groundAmbient));
+  glUniform2f(program_.Uniform("uViewport"), static_cast<float>(view.width),
+              static_cast<float>(view.height));
+  const int count = std::min<int>(static_cast<int>(view.pointLights.size()), kMaxPointLights);
+  glUniform1i(program_.Uniform("uPointCount"), count);
+  for (int i = 0; i < count; ++i) {
+    const PointLightInfo& p = view.pointLights[static_cast<std::size_t>(i)];
+    std::string index = "[" + std::to_string(i) + "]";
+    glUniform4f(program_.Uniform(("uPointPosRange" + index).c_str()), p.position.x, p.position.y,
+                p.position.z, p.range);
+    glUniform3fv(program_.Uniform(("uPointColor" + index).c_str()), 1, glm::value_ptr(p.color));
+  }
+  glUniform1f(program_.Uniform("uOutlinePx"), 0.0f);
+  glUniform1i(program_.Uniform("uUnlit"), 0);
+}
+
+void ScenePass::DrawItem(const Item& item) {
+  glFrontFace(item.mirrored ? GL_CCW : GL_CW);
+  glUniformMatrix4fv(program_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+  glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+  glUniformMatrix3fv(program_.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
+  glUniform4fv(program_.Uniform("uColor"), 1, glm::value_ptr(item.color));
+  glUniform1f(program_.Uniform("uEmission"), item.state.emission);
+  glUniform1i(program_.Uniform("uPremultiply"), item.state.premultiply ? 1 : 0);
+  glBindVertexArray(item.mesh->vao);
+  glDrawArrays(GL_TRIANGLES, 0, item.mesh->vertexCount);
+}
+
+void ScenePass::DrawOpaque(const FrameView& view) {
+  SetFrameUniforms(view);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  for (const Item& item : items_) {
+    if (item.state.blended) continue;
+    glDepthMask(item.state.depthWrite ? GL_TRUE : GL_FALSE);
+    DrawItem(item);
+  }
+  glDepthMask(GL_TRUE);
+  DrawOutlines(view);
+}
+
+void ScenePass::DrawOutlines(const FrameView& view) {
+  if (outlines_.empty()) return;
+  // Mark the outlined meshes' own pixels, then draw them grown on screen everywhere else.
+  glEnable(GL_STENCIL_TEST);
+  glClear(GL_STENCIL_BUFFER_BIT);
+  glUniform1i(program_.Uniform("uUnlit"), 1);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  glStencilFunc(GL_ALWAYS, 1, 0xFF);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthMask(GL_FALSE);
+  const float pxScale = static_cast<float>(view.height) / std::max(view.screenSize.y, 1.0f);
+  for (const OutlineItem& o : outlines_) {
+    Item item{o.mesh, o.model, o.color, {}, 0.0f, glm::determinant(glm::mat3(o.model)) < 0.0f};
+    DrawItem(item);
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  for (const OutlineItem& o : outlines_) {
+    glm::vec4 centre = view.viewProjection * o.model * glm::vec4(o.mesh->center(), 1.0f);
+    glUniform4fv(program_.Uniform("uOutlineCenter"), 1, glm::value_ptr(centre));
+    glUniform1f(program_.Uniform("uOutlinePx"), std::max(o.width * pxScale, 1.0f));
+    Item item{o.mesh, o.model, o.color, {}, 0.0f, false};
+    DrawItem(item);
+  }
+  glUniform1f(program_.Uniform("uOutlinePx"), 0.0f);
+  glUniform1i(program_.Uniform("uUnlit"), 0);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDisable(GL_STENCIL_TEST);
+  glDepthMask(GL_TRUE);
+}
+
+void ScenePass::DrawBlended(const FrameView& view) {
+  SetFrameUniforms(view);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  for (const Item& item : items_) {
+    if (!item.state.blended) continue;
+    glBlendFuncSeparate(item.state.sourceFactor, item.state.destinationFactor, GL_ONE,
+                        GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(item.state.depthWrite ? GL_TRUE : GL_FALSE);
+    DrawItem(item);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glFrontFace(GL_CW);
+}
+
+}  // namespace engine::gl
