@@ -13,12 +13,22 @@ namespace {
 
 using Json = nlohmann::json;
 
+// A name from the script as a quoted JSON string, so a message stays on one line and carries no
+// control characters from the file; a long name is cut short.
+std::string Quoted(const std::string& name) {
+  constexpr size_t kShown = 60;
+  if (name.size() <= kShown) return Json(name).dump();
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8
+  return Json(name.substr(0, cut)).dump() + "...";
+}
+
 // Reads one line's object into `event`; returns what is wrong, or "".
 std::string ReadEvent(const Json& line, InputEvent& event) {
   if (!line.is_object()) return "expected a JSON object";
   for (const auto& [key, value] : line.items()) {
     if (key != "t" && key != "op" && key != "x" && key != "y" && key != "id" && key != "target") {
-      return fmt::format("unknown field \"{}\"", key);
+      return fmt::format("unknown field {}", Quoted(key));
     }
   }
   if (!line.contains("t")) return "missing \"t\" (seconds)";
@@ -48,7 +58,7 @@ std::string ReadEvent(const Json& line, InputEvent& event) {
   } else if (op == "up") {
     event.op = InputEvent::Op::Up;
   } else {
-    return fmt::format("unknown op \"{}\" (expected down, move, up or click)", op);
+    return fmt::format("unknown op {} (expected down, move, up or click)", Quoted(op));
   }
   if (line.contains("target")) return fmt::format("\"{}\" takes no \"target\"", op);
   for (const char* key : {"x", "y"}) {
