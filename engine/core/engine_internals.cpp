@@ -188,15 +188,19 @@ void EngineInternals::FreeDestroyed(Engine::Impl& impl) {
 }
 
 void EngineInternals::StartPending(Engine::Impl& impl) {
-  if (impl.pendingStart.empty()) return;
-  std::swap(impl.pendingStart, impl.pendingStartScratch);
-  for (ObjectId id : impl.pendingStartScratch) {
-    auto* b = static_cast<Behaviour*>(HandleTable::Resolve(id));
-    if (!b || b->started_ || !Live(*b)) continue;
-    b->started_ = true;
-    CallStart(impl, *b);
+  // Behaviours added by an OnStart (loot set-up adds the steal behaviour) start in the same
+  // round, so none meets a physics step or trigger callback before its own OnStart.
+  constexpr int kMaxRounds = 64;
+  for (int round = 0; round < kMaxRounds && !impl.pendingStart.empty(); ++round) {
+    std::swap(impl.pendingStart, impl.pendingStartScratch);
+    for (ObjectId id : impl.pendingStartScratch) {
+      auto* b = static_cast<Behaviour*>(HandleTable::Resolve(id));
+      if (!b || b->started_ || !Live(*b)) continue;
+      b->started_ = true;
+      CallStart(impl, *b);
+    }
+    impl.pendingStartScratch.clear();
   }
-  impl.pendingStartScratch.clear();
 }
 
 void EngineInternals::WalkBehaviours(Engine::Impl& impl, void (Behaviour::*hook)()) {

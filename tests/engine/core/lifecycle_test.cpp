@@ -35,6 +35,19 @@ TEST(FrameOrder, HooksRunInTheNumberedPhases) {
   EXPECT_EQ(f.log, expected);
 }
 
+// A behaviour added by another's OnStart starts in the same frame, before any physics step
+// (loot set-up adds the steal behaviour, which must not meet a trigger before its OnStart).
+TEST(FrameOrder, BehaviourAddedInOnStartStartsBeforeThePhysicsStep) {
+  EngineFixture f;
+  Probe& p = f.MakeProbe("p");
+  p.onStart = [&f](Probe& self) { f.AddProbe(self.object(), "added"); };
+  f.engine->Step(kFrame);
+  const HookLog expected = {"p:Create",     "p:Enable",    "p:Start",       "added:Create",
+                            "added:Enable", "added:Start", "p:PhysicsStep", "added:PhysicsStep",
+                            "p:Frame",      "added:Frame", "p:AfterFrame",  "added:AfterFrame"};
+  EXPECT_EQ(f.log, expected);
+}
+
 TEST(FrameOrder, PhysicsStepsCatchUpWithGameTime) {
   struct Case {
     std::vector<float> frames;
