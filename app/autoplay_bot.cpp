@@ -9,13 +9,22 @@
 #include "engine/core/engine.h"
 #include "engine/math/mathf.h"
 #include "engine/nav/navigation_world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/seeded_random.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
+#include "game/auction/mg_auction.h"
+#include "game/auction/sell_object.h"
+#include "game/auction/swipe_objects.h"
 #include "game/core/game_logic.h"
 #include "game/core/global.h"
 #include "game/player/player_controller.h"
+#include "game/residents/npc_controller.h"
+#include "game/residents/resident_sight.h"
+#include "game/theft/interaction_objects.h"
 
 namespace burglar {
 
@@ -24,25 +33,27 @@ namespace {
 using engine::SceneObject;
 using game::core::Global;
 
-constexpr float kDragLength = 160.0f;  // [Units: px] a full-strength joystick drag
-constexpr double kClickPause = 1.0;    // [Units: s] between two button clicks
-constexpr double kStuckTime = 2.0;     // [Units: s] without progress before a detour
-constexpr double kDetourTime = 0.7;    // [Units: s]
-constexpr float kArrived = 0.5f;       // [Units: world units] a path corner counts as reached
+constexpr int kJoystickFinger = 0;
+constexpr int kTapFinger = 1;
+constexpr float kDragLength = 220.0f;    // [Units: px] past full strength (200 px)
+constexpr float kDragStart = 30.0f;      // [Units: px] the first slide that starts a drag
+constexpr double kTapPause = 0.6;        // [Units: s] between two taps on screens
+constexpr double kStuckTime = 1.5;       // [Units: s] without progress before a detour
+constexpr double kDetourTime = 0.6;      // [Units: s]
+constexpr float kCornerReached = 0.35f;  // [Units: world units] a path corner counts as reached
+constexpr float kSightMargin = 1.5f;     // [Units: world units] kept beyond a resident's view
+constexpr double kMostWait = 6.0;        // [Units: s] of waiting for one resident to look away
+constexpr float kLureReach = 6.0f;   // [Units: world units] a lure at least this far from the loot
+constexpr double kDeviceTime = 2.5;  // [Units: s] spent switching a device on at most
+constexpr float kGuardDistance = 4.5f;  // [Units: world units] loot this near a resident is guarded
+constexpr float kWayDistance = 3.0f;    // [Units: world units] a resident this near is in the way
+constexpr double kGuardPatience = 2.0;  // [Units: s] before luring a guard away
+constexpr float kHideUntilAway = 8.0f;  // [Units: world units] residents kept off the car
+constexpr double kLeastHide = 1.5;      // [Units: s] in the car at least
+constexpr double kMostHide = 15.0;      // [Units: s] in the car at most
 
 bool IsInside(const SceneObject& object, const SceneObject& ancestor) {
-  for (const engine::Transform* t = &object.transform(); t; t = t->parent()) {
-    if (&t->object() == &ancestor) return true;
-  }
-  return false;
-}
-
-std::string PathOf(const SceneObject& object) {
-  std::string path = object.name();
-  for (const engine::Transform* t = object.transform().parent(); t; t = t->parent()) {
-    path = t->object().name() + "/" + path;
-  }
-  return path;
+  return object.transform().IsChildOf(ancestor.transform());
 }
 
 // The burglar's walking body: the root's first child carries the character mover.
@@ -53,102 +64,367 @@ const SceneObject* Burglar() {
   return model ? &model->object() : root;
 }
 
+float Flat(glm::vec3 a, glm::vec3 b) {
+  return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z));
+}
+
+float PathLength(glm::vec3 from, const std::vector<glm::vec3>& path) {
+  float length = 0.0f;
+  for (const glm::vec3& corner : path) {
+    length += glm::distance(from, corner);
+    from = corner;
+  }
+  return length;
+}
+
+// Where a person would tap to press the button of `object`: its centre when the topmost element
+// there belongs to it.
+std::optional<glm::vec2> TapPoint(engine::Engine& engine, const SceneObject& object) {
+  auto* rect = object.GetComponent<engine::UIRect>();
+  auto* ui = engine.Get<engine::UISystem>();
+  if (!rect || !ui || !rect->canvas()) return std::nullopt;
+  const glm::vec2 centre = rect->ScreenCenter();
+  SceneObject* top = ui->Raycast(centre);
+  if (!top || !IsInside(*top, object)) return std::nullopt;
+  return centre;
+}
+
+// The active button under `screen` (or anywhere when null) bound to `operation`.
+SceneObject* ButtonFor(engine::Engine& engine, const SceneObject* screen,
+                       const std::string& operation) {
+  for (engine::Button* button : engine.FindAll<engine::Button>()) {
+    if (!button->interactable || (screen && !IsInside(button->object(), *screen))) continue;
+    for (const engine::Binding& binding : button->onClick)
+      if (binding.operation == operation) return &button->object();
+  }
+  return nullptr;
+}
+
 class AutoplayBot final : public Autoplay {
  public:
   explicit AutoplayBot(uint64_t seed) : random_(seed) {}
 
   void BeforeFrame(engine::Engine& engine, InputSink& input, double now) override {
-    if (engine.activeSceneIndex() != scene_) {
+    game::core::GameLogic* level = Global::GameLogic.get();
+    if (engine.activeSceneIndex() != scene_ || !(levelSeen_ == level)) {
       Release(input, now);
       scene_ = engine.activeSceneIndex();
-      pressPoint_.reset();
-      lastProgressAt_ = now;
+      levelSeen_ = level;
+      NewLevel(now);
     }
-    game::core::GameLogic* level = Global::GameLogic.get();
     if (!level) {
       Release(input, now);
       return;
     }
-    if (ClickScreenButton(engine, input, *level, now)) return;
-    std::optional<glm::vec3> goal = Goal(engine, *level);
-    const SceneObject* burglar = Burglar();
-    if (!goal || !burglar || Global::LevelLose) {
-      Release(input, now);
-      return;
-    }
-    Walk(engine, input, burglar->transform().position(), *goal, now);
+    if (HandleScreens(engine, input, *level, now)) return;
+    Play(engine, input, *level, now);
   }
 
  private:
-  // On the win or losing screen, clicks its button that goes on (next level, or restart).
-  bool ClickScreenButton(engine::Engine& engine, InputSink& input, game::core::GameLogic& level,
-                         double now) {
-    SceneObject* screen = nullptr;
-    std::vector<std::string> wanted;
-    if (level.interface_won && level.interface_won->activeInHierarchy()) {
-      screen = level.interface_won.get();
-      wanted = {"GoNextLevel"};
-    } else if (level.interface_losing && level.interface_losing->activeInHierarchy()) {
-      screen = level.interface_losing.get();
-      wanted = {"RestartLevel", "ReloadLevel"};
+  // --- Screens: auction, win, losing ------------------------------------------------------
+
+  bool HandleScreens(engine::Engine& engine, InputSink& input, game::core::GameLogic& level,
+                     double now) {
+    if (auto* lots = engine.FindFirst<game::auction::SwipeObjects>()) {
+      Release(input, now);
+      Auction(engine, input, *lots, now);
+      return true;
     }
-    if (!screen) return false;
-    Release(input, now);
-    if (now < nextClickAt_) return true;
-    engine::Button* chosen = nullptr;
-    for (engine::Button* button : engine.FindAll<engine::Button>()) {
-      if (!button->interactable || !IsInside(button->object(), *screen)) continue;
-      for (const engine::Binding& binding : button->onClick) {
-        if (std::find(wanted.begin(), wanted.end(), binding.operation) != wanted.end()) {
-          chosen = button;
-        }
+    const SceneObject* won = level.interface_won.get();
+    const SceneObject* lost = level.interface_losing.get();
+    if (won && won->activeInHierarchy()) {
+      Release(input, now);
+      // One visit to the auction once a large item has been carried off, then on.
+      const bool visit = !auctionVisited_ && carriedLargeItem_;
+      if (SceneObject* b = ButtonFor(engine, won, visit ? "LoadAuction" : "GoNextLevel")) {
+        if (Tap(engine, input, *b, now) && visit) auctionVisited_ = true;
       }
-      if (chosen) break;
+      return true;
     }
-    if (!chosen) return true;  // the screen shows nothing to go on with yet
-    InputEvent click;
-    click.t = now;
-    click.op = InputEvent::Op::Click;
-    click.target = PathOf(chosen->object());
-    input.Deliver(click);
-    nextClickAt_ = now + kClickPause;
+    if (lost && lost->activeInHierarchy()) {
+      Release(input, now);
+      if (SceneObject* b = ButtonFor(engine, lost, "RestartLevel")) Tap(engine, input, *b, now);
+      return true;
+    }
+    return false;
+  }
+
+  // Sells the lot on show: starts the bidding, taps the first bid button that shows up, and
+  // closes the screen once the lot is sold or nothing is on offer.
+  void Auction(engine::Engine& engine, InputSink& input, game::auction::SwipeObjects& lots,
+               double now) {
+    const SceneObject& screen = lots.object().transform().parent()
+                                    ? lots.object().transform().parent()->object()
+                                    : lots.object();
+    if (auctionOpenedAt_ < 0) auctionOpenedAt_ = now;
+    const bool offered = std::any_of(lots.objects.begin(), lots.objects.end(),
+                                     [](const auto& lot) { return static_cast<bool>(lot); });
+    if (!sold_ && offered && now - auctionOpenedAt_ < 20.0) {
+      for (auto* bid : engine.FindAll<game::auction::SellObject>()) {
+        if (!IsInside(bid->object(), screen)) continue;
+        if (Tap(engine, input, bid->object(), now)) {
+          sold_ = true;
+          soldAt_ = now;
+        }
+        return;
+      }
+      if (SceneObject* start = ButtonFor(engine, &screen, "ReloadMG");
+          start && now - auctionOpenedAt_ > 0.5)
+        Tap(engine, input, *start, now);
+      return;
+    }
+    // Leave once the sale has had its moment on screen.
+    if (sold_ && now - soldAt_ < 3.5) return;
+    if (SceneObject* close = ButtonFor(engine, &screen, "Close")) Tap(engine, input, *close, now);
+  }
+
+  bool Tap(engine::Engine& engine, InputSink& input, const SceneObject& target, double now) {
+    if (now < nextTapAt_) return false;
+    const std::optional<glm::vec2> at = TapPoint(engine, target);
+    if (!at) return false;
+    Send(input, now, InputEvent::Op::Down, *at, kTapFinger);
+    Send(input, now, InputEvent::Op::Up, *at, kTapFinger);
+    nextTapAt_ = now + kTapPause;
     return true;
   }
 
-  // The nearest loot item still in the house, or the car once everything is taken or while a
-  // large item rides on the burglar's back.
-  std::optional<glm::vec3> Goal(engine::Engine& engine, const game::core::GameLogic& level) const {
+  // --- Playing a level --------------------------------------------------------------------
+
+  void NewLevel(double now) {
+    pressPoint_.reset();
+    usedDevices_.clear();
+    device_ = nullptr;
+    lastProgressAt_ = now;
+    waitingSince_ = -1.0;
+    guardedSince_ = -1.0;
+    auctionOpenedAt_ = -1.0;
+    sold_ = false;
+  }
+
+  void Play(engine::Engine& engine, InputSink& input, game::core::GameLogic& level, double now) {
     const SceneObject* burglar = Burglar();
-    const SceneObject* car = level.Car.get();
-    if (!burglar) return std::nullopt;
-    const glm::vec3 from = burglar->transform().position();
-    if (!Global::gruz && level.HidenObject > 0) {
-      if (const SceneObject* loot = engine.FindObject("HiddenObject")) {
-        std::optional<glm::vec3> nearest;
-        for (const engine::Transform* child : loot->transform().children()) {
-          if (!child->object().activeInHierarchy()) continue;
-          const glm::vec3 p = child->position();
-          if (!nearest || glm::distance(p, from) < glm::distance(*nearest, from)) nearest = p;
+    const SceneObject* root = Global::Player.get();
+    if (!burglar || !root || Global::LevelLose) {
+      Release(input, now);
+      return;
+    }
+    if (Global::gruz) carriedLargeItem_ = true;
+    // A steal or a device switching on runs while he stands still: keep off the joystick.
+    if (Global::voryet) {
+      Release(input, now);
+      lastProgressAt_ = now;
+      return;
+    }
+    const glm::vec3 at = burglar->transform().position();
+    const std::vector<game::residents::NpcController*> residents =
+        engine.FindAll<game::residents::NpcController>();
+    // Hidden in the car: let go, and stay in until the residents are well away; the next drag
+    // brings him out.
+    if (!root->activeSelf()) {
+      Release(input, now);
+      if (hiddenSince_ < 0) hiddenSince_ = now;
+      const bool near = std::any_of(residents.begin(), residents.end(), [at](const auto* r) {
+        return Flat(r->object().transform().position(), at) < kHideUntilAway;
+      });
+      if (now - hiddenSince_ < kLeastHide || (near && now - hiddenSince_ < kMostHide)) return;
+    } else {
+      hiddenSince_ = -1.0;
+    }
+    const bool chased =
+        std::any_of(residents.begin(), residents.end(), [](const auto* r) { return r->run; });
+
+    std::optional<glm::vec3> goal;
+    bool careful = true;  // wait out residents' views on the way
+    if (chased) {
+      goal = CarPosition(level);  // hiding in the car ends every chase
+      device_ = nullptr;
+      careful = false;
+    } else if (SwitchingDevice(now)) {
+      goal = device_->object().transform().position();
+      if (Flat(at, *goal) < 0.3f) {  // standing in it while the bar fills
+        Release(input, now);
+        lastProgressAt_ = now;
+        return;
+      }
+    } else {
+      device_ = nullptr;
+      if (!Global::gruz) goal = NextLoot(engine, at, residents, now);
+      if (!goal) goal = CarPosition(level);
+    }
+    if (!goal) {
+      Release(input, now);
+      return;
+    }
+    std::vector<glm::vec3> path = PathTo(engine, at, *goal);
+    if (careful && MustWait(engine, at, path, residents, now)) {
+      // Where he stands is no place to wait when a resident is about to walk into him.
+      if (Threatened(engine, at, residents, 2.5f)) {
+        if (auto car = CarPosition(level)) {
+          Walk(engine, input, at, PathTo(engine, at, *car).front(), now);
+          return;
         }
-        if (nearest) return nearest;
+      }
+      Release(input, now);
+      lastProgressAt_ = now;
+      return;
+    }
+    Walk(engine, input, at, path.empty() ? *goal : path.front(), now);
+  }
+
+  // Whether a resident (not lured elsewhere) is within `near` of `point` or sees it.
+  bool Threatened(engine::Engine& engine, glm::vec3 point,
+                  const std::vector<game::residents::NpcController*>& residents, float near,
+                  const game::residents::NpcController** who = nullptr,
+                  bool anyFacing = false) const {
+    for (const auto* resident : residents) {
+      const glm::vec3 p = resident->object().transform().position();
+      const auto* sight = resident->object().GetComponent<game::residents::ResidentSight>();
+      if (Flat(p, point) < near ||
+          (sight && InView(engine, *resident, *sight, point, kSightMargin, anyFacing))) {
+        if (who) *who = resident;
+        return true;
       }
     }
-    if (car) return car->transform().position();
+    return false;
+  }
+
+  std::optional<glm::vec3> CarPosition(const game::core::GameLogic& level) const {
+    if (const SceneObject* car = level.Car.get()) return car->transform().position();
     return std::nullopt;
   }
 
-  void Walk(engine::Engine& engine, InputSink& input, glm::vec3 from, glm::vec3 goal, double now) {
-    glm::vec3 toward = goal;
-    if (const auto* nav = engine.Get<engine::NavigationWorld>()) {
-      for (const glm::vec3& corner : nav->FindPath(from, goal)) {
-        if (glm::distance(glm::vec2(corner.x, corner.z), glm::vec2(from.x, from.z)) > kArrived) {
-          toward = corner;
-          break;
-        }
+  // The corners left to walk to `goal`, the first one not yet reached first.
+  std::vector<glm::vec3> PathTo(engine::Engine& engine, glm::vec3 at, glm::vec3 goal) const {
+    std::vector<glm::vec3> path;
+    if (const auto* nav = engine.Get<engine::NavigationWorld>()) path = nav->FindPath(at, goal);
+    auto reached = std::find_if(path.begin(), path.end(),
+                                [at](glm::vec3 c) { return Flat(c, at) > kCornerReached; });
+    path.erase(path.begin(), reached);
+    if (path.empty() || Flat(path.back(), goal) > 0.5f) path.push_back(goal);
+    return path;
+  }
+
+  // The loot item nearest along the navigation mesh, preferring items no resident is near or
+  // looking at. When the only items left stay guarded for a while, the device that lures the
+  // guard away is switched on first, when there is one far enough from the item.
+  std::optional<glm::vec3> NextLoot(engine::Engine& engine, glm::vec3 at,
+                                    const std::vector<game::residents::NpcController*>& residents,
+                                    double now) {
+    const SceneObject* loot = engine.FindObject("HiddenObject");
+    if (!loot || Global::GameLogic->HidenObject <= 0) return std::nullopt;
+    std::optional<glm::vec3> best, bestSafe;
+    float bestLength = 0.0f, bestSafeLength = 0.0f;
+    const game::residents::NpcController* guard = nullptr;
+    for (const engine::Transform* child : loot->transform().children()) {
+      if (!child->object().activeInHierarchy()) continue;
+      const glm::vec3 p = child->position();
+      const float length = PathLength(at, PathTo(engine, at, p));
+      const game::residents::NpcController* who = nullptr;
+      // A steal takes a while: residents that could turn and see the spot count too.
+      const bool guarded = Threatened(engine, p, residents, kGuardDistance, &who, true);
+      if (!best || length < bestLength) {
+        best = p;
+        bestLength = length;
+        guard = guarded ? who : nullptr;
+      }
+      if (!guarded && (!bestSafe || length < bestSafeLength)) {
+        bestSafe = p;
+        bestSafeLength = length;
       }
     }
+    if (bestSafe) {
+      guardedSince_ = -1.0;
+      return bestSafe;
+    }
+    if (!best) return std::nullopt;
+    if (guardedSince_ < 0) guardedSince_ = now;
+    if (guard && now - guardedSince_ > kGuardPatience) {
+      if (game::theft::InteractionObjects* lure = LureFor(engine, *best, *guard)) {
+        device_ = lure;
+        deviceSince_ = now;
+        usedDevices_.emplace_back(lure);
+        guardedSince_ = -1.0;
+        return lure->object().transform().position();
+      }
+    }
+    return best;
+  }
+
+  // An unused device, away from `loot`, that draws `guard` to it.
+  game::theft::InteractionObjects* LureFor(engine::Engine& engine, glm::vec3 loot,
+                                           const game::residents::NpcController& guard) const {
+    for (auto* device : engine.FindAll<game::theft::InteractionObjects>()) {
+      if (device->enabled || device->bot.get() != &guard ||
+          Flat(device->object().transform().position(), loot) < kLureReach ||
+          std::any_of(usedDevices_.begin(), usedDevices_.end(),
+                      [device](const auto& used) { return used == device; }))
+        continue;
+      return device;
+    }
+    return nullptr;
+  }
+
+  // Whether the device being switched on still needs him.
+  bool SwitchingDevice(double now) const {
+    return device_ && !device_->enabled && now - deviceSince_ < kDeviceTime + 8.0;
+  }
+
+  // Holds back while the next stretch of the path lies in a resident's view or way and he
+  // himself is not yet seen; gives up waiting after a while.
+  bool MustWait(engine::Engine& engine, glm::vec3 at, const std::vector<glm::vec3>& path,
+                const std::vector<game::residents::NpcController*>& residents, double now) {
+    if (path.empty()) return false;
+    const glm::vec3 ahead = at + glm::normalize(path.front() - at + glm::vec3(1e-4f)) *
+                                     std::min(1.5f, glm::distance(path.front(), at));
+    for (const auto* resident : residents) {
+      const auto* sight = resident->object().GetComponent<game::residents::ResidentSight>();
+      if (sight && InView(engine, *resident, *sight, at, 0.0f)) return false;  // seen: go on
+    }
+    if (!Threatened(engine, ahead, residents, kWayDistance)) {
+      waitingSince_ = -1.0;
+      return false;
+    }
+    if (waitingSince_ < 0) waitingSince_ = now;
+    if (now - waitingSince_ > kMostWait) {
+      if (now - waitingSince_ > kMostWait + 1.5) waitingSince_ = now;  // try again later
+      return false;
+    }
+    return true;
+  }
+
+  static bool InView(engine::Engine& engine, const game::residents::NpcController& resident,
+                     const game::residents::ResidentSight& sight, glm::vec3 point, float margin,
+                     bool anyFacing = false) {
+    const engine::Transform& t = resident.object().transform();
+    const glm::vec3 eye = t.position() + glm::vec3(0.0f, sight.eyeHeight, 0.0f);
+    const glm::vec3 target = point + glm::vec3(0.0f, sight.eyeHeight, 0.0f);
+    const glm::vec3 to = target - eye;
+    const float distance = glm::length(glm::vec2(to.x, to.z));
+    if (distance > sight.viewDistance + margin) return false;
+    if (distance > 1e-3f && !anyFacing) {
+      const glm::vec3 forward = t.forward();
+      const float cosine =
+          glm::dot(glm::normalize(glm::vec2(forward.x, forward.z)), glm::vec2(to.x, to.z)) /
+          distance;
+      const float angle = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * engine::mathf::kRad2Deg;
+      if (angle > sight.viewAngle + (margin > 0.0f ? 15.0f : 0.0f)) return false;
+    }
+    auto* physics = engine.Get<engine::PhysicsWorld>();
+    if (!physics || distance < 1e-3f) return true;
+    const auto hit =
+        physics->Raycast(eye, to, glm::length(to), static_cast<uint32_t>(sight.sightLayers),
+                         engine::QueryTriggers::Ignore);
+    if (!hit || !hit->collider) return true;
+    // Only walls and furniture hide him: a hit on the burglar or on a resident does not.
+    const SceneObject& hitObject = hit->collider->object();
+    return hitObject.CompareTag("Player") || hitObject.CompareTag("bot") ||
+           (Burglar() && IsInside(hitObject, *Global::Player));
+  }
+
+  void Walk(engine::Engine& engine, InputSink& input, glm::vec3 from, glm::vec3 toward,
+            double now) {
     // Walking into a wall or a resident's back: try another way for a moment.
-    if (glm::distance(from, lastPosition_) > 0.2f || Global::voryet) {
+    if (glm::distance(from, lastPosition_) > 0.3f) {
       lastPosition_ = from;
       lastProgressAt_ = now;
     } else if (now - lastProgressAt_ > kStuckTime) {
@@ -160,17 +436,22 @@ class AutoplayBot final : public Autoplay {
     float worldYaw = std::atan2(toward.x - from.x, toward.z - from.z) * engine::mathf::kRad2Deg;
     if (now < detourUntil_) worldYaw += detourAngle_;
     float cameraYaw = 0.0f;
-    if (const engine::Camera* camera = engine::Camera::Main(engine)) {
+    if (const engine::Camera* camera = engine::Camera::Main(engine))
       cameraYaw = camera->object().transform().eulerAngles().y;
-    }
     const float heading = (worldYaw - cameraYaw) * engine::mathf::kDeg2Rad;
-    const glm::vec2 press = PressPoint(engine);
-    const glm::vec2 finger = press + kDragLength * glm::vec2(std::sin(heading), std::cos(heading));
+    const glm::vec2 direction(std::sin(heading), std::cos(heading));
 
-    if (!holding_) Send(input, now, InputEvent::Op::Down, press);
-    holding_ = true;
-    Send(input, now, InputEvent::Op::Move, finger);
-    finger_ = finger;
+    if (!holding_) {
+      // Touch down, then a short slide in the heading: the drag starts there, and that point is
+      // the joystick's centre from then on.
+      const glm::vec2 press = PressPoint(engine);
+      Send(input, now, InputEvent::Op::Down, press, kJoystickFinger);
+      dragCentre_ = press + kDragStart * direction;
+      Send(input, now, InputEvent::Op::Move, dragCentre_, kJoystickFinger);
+      holding_ = true;
+    }
+    finger_ = dragCentre_ + kDragLength * direction;
+    Send(input, now, InputEvent::Op::Move, finger_, kJoystickFinger);
   }
 
   // A point of the joystick area: the screen point nearest the lower middle whose topmost
@@ -197,28 +478,42 @@ class AutoplayBot final : public Autoplay {
   }
 
   void Release(InputSink& input, double now) {
-    if (holding_) Send(input, now, InputEvent::Op::Up, finger_);
+    if (holding_) Send(input, now, InputEvent::Op::Up, finger_, kJoystickFinger);
     holding_ = false;
   }
 
-  static void Send(InputSink& input, double now, InputEvent::Op op, glm::vec2 position) {
+  static void Send(InputSink& input, double now, InputEvent::Op op, glm::vec2 position, int id) {
     InputEvent event;
     event.t = now;
     event.op = op;
     event.position = position;
+    event.id = id;
     input.Deliver(event);
   }
 
   engine::SeededRandom random_;
   int scene_ = -2;
+  engine::Ref<game::core::GameLogic> levelSeen_;
   bool holding_ = false;
   glm::vec2 finger_{0.0f};
+  glm::vec2 dragCentre_{0.0f};
   std::optional<glm::vec2> pressPoint_;
-  double nextClickAt_ = 0.0;
+  double nextTapAt_ = 0.0;
   glm::vec3 lastPosition_{0.0f};
   double lastProgressAt_ = 0.0;
   double detourUntil_ = -1.0;
   float detourAngle_ = 0.0f;
+  double waitingSince_ = -1.0;
+  double guardedSince_ = -1.0;
+  double hiddenSince_ = -1.0;
+  engine::Ref<game::theft::InteractionObjects> device_;  // the device being switched on
+  double deviceSince_ = 0.0;
+  std::vector<engine::Ref<game::theft::InteractionObjects>> usedDevices_;
+  bool carriedLargeItem_ = false;
+  bool auctionVisited_ = false;
+  double auctionOpenedAt_ = -1.0;
+  bool sold_ = false;
+  double soldAt_ = 0.0;
 };
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "engine/render/camera.h"
 #include "engine/storage/memory_settings.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_rect.h"
 #include "game/core/game_logic.h"
 #include "game/core/global.h"
 
@@ -48,14 +51,20 @@ class BotLevel : public testing::Test {
   }
   ~BotLevel() override { Global::ResetStatics(); }
 
+  // Touch down, a short slide that starts the drag, then the finger out to full strength: the
+  // joystick's heading is the finger's offset from where the drag started.
   glm::vec2 DragAfterOneFrame() {
     RecordingSink sink;
     bot->BeforeFrame(*game.engine, sink, 0.1);
-    EXPECT_EQ(sink.events.size(), 2u);
-    if (sink.events.size() != 2) return {};
+    EXPECT_EQ(sink.events.size(), 3u);
+    if (sink.events.size() != 3) return {};
     EXPECT_EQ(sink.events[0].op, InputEvent::Op::Down);
     EXPECT_EQ(sink.events[1].op, InputEvent::Op::Move);
-    return sink.events[1].position - sink.events[0].position;
+    EXPECT_EQ(sink.events[2].op, InputEvent::Op::Move);
+    const glm::vec2 start = sink.events[1].position - sink.events[0].position;
+    const glm::vec2 drag = sink.events[2].position - sink.events[1].position;
+    EXPECT_NEAR(glm::dot(glm::normalize(start), glm::normalize(drag)), 1.0f, 1e-4f);
+    return drag;
   }
 
   std::unique_ptr<engine::TypeRegistry> types = CreateTypeRegistry();
@@ -75,28 +84,34 @@ void ExpectNear(glm::vec2 a, glm::vec2 b) {
 }
 
 TEST_F(BotLevel, DragsTowardTheLootRelativeToTheCamera) {
-  ExpectNear(DragAfterOneFrame(), {160, 0});  // loot to the right of a camera facing +Z
+  ExpectNear(DragAfterOneFrame(), {220, 0});  // loot to the right of a camera facing +Z
 }
 
 TEST_F(BotLevel, CameraYawTurnsTheDrag) {
   camera->transform().SetEulerAngles({0, 90, 0});  // the camera faces the loot
-  ExpectNear(DragAfterOneFrame(), {0, 160});
+  ExpectNear(DragAfterOneFrame(), {0, 220});
 }
 
 TEST_F(BotLevel, CarriesALargeItemToTheCar) {
   Global::gruz = true;
-  ExpectNear(DragAfterOneFrame(), {0, -160});
+  ExpectNear(DragAfterOneFrame(), {0, -220});
 }
 
 TEST_F(BotLevel, GoesToTheCarWhenAllIsTaken) {
   item->SetActive(false);
   level->HidenObject = 0;
-  ExpectNear(DragAfterOneFrame(), {0, -160});
+  ExpectNear(DragAfterOneFrame(), {0, -220});
 }
 
-TEST_F(BotLevel, ClicksOnFromTheWinScreen) {
-  engine::SceneObject& won = game.engine->CreateObject("Won");
+TEST_F(BotLevel, TapsOnFromTheWinScreen) {
+  engine::SceneObject& canvas = game.engine->CreateObject("Canvas");
+  canvas.AddComponent<engine::Canvas>();
+  canvas.AddComponent<engine::UIRect>();
+  engine::SceneObject& won = game.engine->CreateObject("Won", &canvas);
+  won.AddComponent<engine::UIRect>();
   engine::SceneObject& next = game.engine->CreateObject("Next", &won);
+  next.AddComponent<engine::UIRect>()->SetSizeDelta({300, 120});
+  next.AddComponent<engine::Image>();
   auto* button = next.AddComponent<engine::Button>();
   engine::Binding binding;
   binding.operation = "GoNextLevel";
@@ -105,12 +120,15 @@ TEST_F(BotLevel, ClicksOnFromTheWinScreen) {
 
   RecordingSink sink;
   bot->BeforeFrame(*game.engine, sink, 0.5);
-  ASSERT_EQ(sink.events.size(), 1u);
-  EXPECT_EQ(sink.events[0].op, InputEvent::Op::Click);
-  EXPECT_EQ(sink.events[0].target, "Won/Next");
+  ASSERT_EQ(sink.events.size(), 2u);
+  EXPECT_EQ(sink.events[0].op, InputEvent::Op::Down);
+  EXPECT_EQ(sink.events[1].op, InputEvent::Op::Up);
+  const glm::vec2 centre = next.GetComponent<engine::UIRect>()->ScreenCenter();
+  ExpectNear(sink.events[0].position, centre);
+  ExpectNear(sink.events[1].position, centre);
   sink.events.clear();
   bot->BeforeFrame(*game.engine, sink, 0.6);
-  EXPECT_TRUE(sink.events.empty()) << "one click, then a pause";
+  EXPECT_TRUE(sink.events.empty()) << "one tap, then a pause";
 }
 
 TEST_F(BotLevel, LetsGoWhenTheLevelIsLost) {
@@ -118,8 +136,8 @@ TEST_F(BotLevel, LetsGoWhenTheLevelIsLost) {
   bot->BeforeFrame(*game.engine, sink, 0.1);
   Global::LevelLose = true;
   bot->BeforeFrame(*game.engine, sink, 0.2);
-  ASSERT_EQ(sink.events.size(), 3u);
-  EXPECT_EQ(sink.events[2].op, InputEvent::Op::Up);
+  ASSERT_EQ(sink.events.size(), 4u);
+  EXPECT_EQ(sink.events[3].op, InputEvent::Op::Up);
 }
 
 }  // namespace
