@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ostream>
 
+#include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include "app/engine_setup.h"
@@ -25,7 +27,7 @@ constexpr double kOverlayEvery = 0.25;  // [Units: s] between overlay refreshes
 // Frame times averaged over a quarter of a second for the overlay.
 class FrameMeter {
  public:
-  // Returns new overlay text once per period, else "".
+  // New overlay text once per period, else "".
   std::string Add(double frameSeconds, double stepSeconds) {
     frames_ += 1;
     frameTotal_ += frameSeconds;
@@ -47,110 +49,179 @@ class FrameMeter {
 
 }  // namespace
 
-int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err, bool* noWindow) {
+// Members in the order they must be made; they go in reverse: the engine before the services,
+// the mixer and the renderer it uses, the renderer before the window's OpenGL context.
+struct WindowGame::Impl {
+  std::unique_ptr<WindowSurface> surface;
+  std::unique_ptr<engine::SdlMixerOutput> mixer;
+  std::unique_ptr<engine::GlRenderer> renderer;
+  std::unique_ptr<DesktopServices> services;
+  std::unique_ptr<engine::TypeRegistry> types;
+  GameEngine game;
+  std::unique_ptr<WindowInput> input;
+  bool fullscreen = false;
+  bool overlay = false;
+
+  ~Impl() {
+    if (game.media.render) game.media.render->SetBackend(nullptr);
+    input.reset();
+    game.engine.reset();
+  }
+};
+
+WindowGame::WindowGame() : impl_(std::make_unique<Impl>()) {}
+WindowGame::~WindowGame() = default;
+
+std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options, std::ostream& err,
+                                             std::string& error, bool* noWindow) {
   if (noWindow) *noWindow = false;
-  std::string error;
-  WindowSurfaceOptions surfaceOptions;
-  surfaceOptions.width = options.width;
-  surfaceOptions.height = options.height;
-  surfaceOptions.fullscreen = options.fullscreen;
-  std::unique_ptr<WindowSurface> surface = WindowSurface::Open(surfaceOptions, error);
-  if (!surface) {
-    err << "burglar: cannot open the window: " << error << "\n";
+  std::unique_ptr<WindowGame> g(new WindowGame());
+  Impl& m = *g->impl_;
+  WindowSurfaceOptions surface;
+  surface.width = options.width;
+  surface.height = options.height;
+  surface.fullscreen = options.fullscreen;
+  surface.allowOffscreenDriver = options.allowOffscreenDriver;
+  m.fullscreen = options.fullscreen;
+  m.surface = WindowSurface::Open(surface, error);
+  if (!m.surface) {
+    error = "cannot open the window: " + error;
     if (noWindow) *noWindow = true;
+    return nullptr;
+  }
+  std::string why;
+  m.mixer = engine::SdlMixerOutput::Open(why);
+  if (!m.mixer) err << "burglar: " << why << "; playing without sound\n";
+  m.renderer = engine::GlRenderer::Create(options.contentDir, error);
+  if (!m.renderer) {
+    error = "cannot draw: " + error;
+    return nullptr;
+  }
+  m.services =
+      std::make_unique<DesktopServices>(options.save.value_or(engine::DefaultSettingsPath()));
+  m.types = CreateTypeRegistry();
+  m.game = CreateEngine(*m.types, m.services->services(), options.contentDir, m.mixer.get());
+  m.input = std::make_unique<WindowInput>(*m.game.engine, *m.game.media.input);
+  g->Resize();
+  m.game.media.render->SetBackend(m.renderer.get());
+  engine::LoadResult loaded = m.game.engine->LoadSceneNow(options.scene);
+  if (!loaded) {
+    error = loaded.error.ToString();
+    return nullptr;
+  }
+  return g;
+}
+
+void WindowGame::Resize() {
+  Impl& m = *impl_;
+  const glm::ivec2 drawable = m.surface->drawableSize();
+  m.renderer->SetTarget(0, drawable.x, drawable.y);
+  m.game.engine->SetScreenSize(EngineScreenFor(drawable.x, drawable.y));
+  m.input->SetWindowSize(m.surface->windowSize());
+}
+
+bool WindowGame::PollEvents() {
+  Impl& m = *impl_;
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) open = false;
+    if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                      e.window.event == SDL_WINDOWEVENT_RESIZED))
+      Resize();
+    m.input->Handle(e);
+  }
+  if (m.input->TakeOverlayToggle()) {
+    m.overlay = !m.overlay;
+    m.renderer->SetOverlayText(m.overlay ? "..." : "");
+  }
+  if (m.input->TakeFullscreenToggle()) {
+    m.fullscreen = !m.fullscreen;
+    SDL_SetWindowFullscreen(m.surface->window(), m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  return open;
+}
+
+void WindowGame::Step(float dt) {
+  impl_->input->BeforeFrame(dt);
+  impl_->game.engine->Step(dt);
+}
+
+void WindowGame::Present() {
+  impl_->surface->Swap();
+}
+
+Picture WindowGame::ReadBackBuffer() const {
+  const glm::ivec2 size = impl_->surface->drawableSize();
+  Picture p{size.x, size.y, {}};
+  const std::size_t row = static_cast<std::size_t>(size.x) * 4;
+  std::vector<uint8_t> bottomUp(row * static_cast<std::size_t>(size.y));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  p.rgba.resize(bottomUp.size());
+  for (int y = 0; y < size.y; ++y)
+    std::memcpy(p.rgba.data() + row * static_cast<std::size_t>(y),
+                bottomUp.data() + row * static_cast<std::size_t>(size.y - 1 - y), row);
+  return p;
+}
+
+engine::Engine& WindowGame::engine() {
+  return *impl_->game.engine;
+}
+
+WindowInput& WindowGame::input() {
+  return *impl_->input;
+}
+
+void WindowGame::ShowFrameTimes(const std::string& text) {
+  if (impl_->overlay) impl_->renderer->SetOverlayText(text);
+}
+
+bool WindowGame::vsync() const {
+  return impl_->surface->vsync();
+}
+
+std::string WindowGame::Describe() const {
+  return engine::GlRenderer::ContextDescription() + ", " + impl_->surface->videoDriver() +
+         " video, " + (impl_->surface->vsync() ? "vsync" : "no vsync");
+}
+
+int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err, bool* noWindow) {
+  std::string error;
+  std::unique_ptr<WindowGame> game = WindowGame::Open(options, err, error, noWindow);
+  if (!game) {
+    err << "burglar: " << error << "\n";
     return 1;
   }
+  out << "burglar: " << game->Describe() << "; F3 shows frame times\n" << std::flush;
 
-  // Sound: silent play without a device.
-  std::unique_ptr<engine::SdlMixerOutput> mixer = engine::SdlMixerOutput::Open(error);
-  if (!mixer) err << "burglar: " << error << "; playing without sound\n";
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  uint64_t last = SDL_GetPerformanceCounter();
+  float dt = 1.0f / 60.0f;
+  FrameMeter meter;
+  while (game->PollEvents()) {
+    const uint64_t stepStart = SDL_GetPerformanceCounter();
+    game->Step(dt);
+    const double stepSeconds =
+        static_cast<double>(SDL_GetPerformanceCounter() - stepStart) / frequency;
+    game->Present();
 
-  std::unique_ptr<engine::GlRenderer> renderer =
-      engine::GlRenderer::Create(options.contentDir, error);
-  if (!renderer) {
-    err << "burglar: cannot draw: " << error << "\n";
-    return 1;
-  }
-
-  int status = 0;
-  {
-    DesktopServices services(options.save.value_or(engine::DefaultSettingsPath()));
-    auto types = CreateTypeRegistry();
-    GameEngine game = CreateEngine(*types, services.services(), options.contentDir, mixer.get());
-    engine::Engine& eng = *game.engine;
-
-    glm::ivec2 drawable = surface->drawableSize();
-    auto resize = [&] {
-      drawable = surface->drawableSize();
-      renderer->SetTarget(0, drawable.x, drawable.y);
-      eng.SetScreenSize(EngineScreenFor(drawable.x, drawable.y));
-    };
-    resize();
-    game.media.render->SetBackend(renderer.get());
-    WindowInput input(eng, *game.media.input);
-    input.SetWindowSize(surface->windowSize());
-
-    engine::LoadResult loaded = eng.LoadSceneNow(0);
-    if (!loaded) {
-      err << "burglar: " << loaded.error.ToString() << "\n";
-      return 1;
+    uint64_t now = SDL_GetPerformanceCounter();
+    double frameSeconds = static_cast<double>(now - last) / frequency;
+    if (!game->vsync() && frameSeconds < 1.0 / 60.0) {
+      // No vsync: hold the frame rate near 60 rather than spin.
+      SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - frameSeconds) * 1000.0));
+      now = SDL_GetPerformanceCounter();
+      frameSeconds = static_cast<double>(now - last) / frequency;
     }
-    out << "burglar: " << engine::GlRenderer::ContextDescription() << ", "
-        << (surface->vsync() ? "vsync" : "no vsync") << "; F3 shows frame times\n"
-        << std::flush;
-
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    uint64_t last = SDL_GetPerformanceCounter();
-    bool running = true;
-    bool overlay = false;
-    bool fullscreen = options.fullscreen;
-    float dt = 1.0f / 60.0f;
-    FrameMeter meter;
-    while (running) {
-      SDL_Event e;
-      while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) running = false;
-        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                          e.window.event == SDL_WINDOWEVENT_RESIZED)) {
-          resize();
-          input.SetWindowSize(surface->windowSize());
-        }
-        input.Handle(e);
-      }
-      if (input.TakeOverlayToggle()) {
-        overlay = !overlay;
-        if (!overlay) renderer->SetOverlayText("");
-      }
-      if (input.TakeFullscreenToggle()) {
-        fullscreen = !fullscreen;
-        SDL_SetWindowFullscreen(surface->window(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-      }
-
-      input.BeforeFrame(dt);
-      const uint64_t stepStart = SDL_GetPerformanceCounter();
-      eng.Step(dt);
-      const double stepSeconds =
-          static_cast<double>(SDL_GetPerformanceCounter() - stepStart) / frequency;
-      surface->Swap();
-
-      uint64_t now = SDL_GetPerformanceCounter();
-      double frameSeconds = static_cast<double>(now - last) / frequency;
-      if (!surface->vsync() && frameSeconds < 1.0 / 60.0) {
-        // No vsync: hold the frame rate near 60 rather than spin.
-        SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - frameSeconds) * 1000.0));
-        now = SDL_GetPerformanceCounter();
-        frameSeconds = static_cast<double>(now - last) / frequency;
-      }
-      last = now;
-      dt = std::clamp(static_cast<float>(frameSeconds), 0.001f, kLongestFrame);
-      if (overlay)
-        if (std::string text = meter.Add(frameSeconds, stepSeconds); !text.empty())
-          renderer->SetOverlayText(text);
-    }
-    game.media.render->SetBackend(nullptr);
+    last = now;
+    dt = std::clamp(static_cast<float>(frameSeconds), 0.001f, kLongestFrame);
+    if (std::string text = meter.Add(frameSeconds, stepSeconds); !text.empty())
+      game->ShowFrameTimes(text);
   }
-  renderer.reset();
-  return status;
+  return 0;
 }
 
 }  // namespace burglar

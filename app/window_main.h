@@ -4,9 +4,18 @@
 // through SDL2_mixer (silent when there is no audio device).
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
+#include <string>
+
+namespace engine {
+class Engine;
+}
 
 namespace burglar {
+
+struct Picture;
+class WindowInput;
 
 struct WindowOptions {
   int width = 540;   // [Units: px] portrait by default
@@ -14,6 +23,40 @@ struct WindowOptions {
   bool fullscreen = false;
   std::optional<std::filesystem::path> save;  // the data folder's settings.db when unset
   std::filesystem::path contentDir;
+  int scene = 0;  // where play starts: the launch scene, which goes on to the saved level
+  // Use SDL's offscreen video driver when no display can be opened (tests without a display).
+  bool allowOffscreenDriver = false;
+};
+
+// The running game in its window. One frame is PollEvents, Step (which draws) and Present.
+class WindowGame {
+ public:
+  // Null with the reason in `error`; `noWindow` tells that no window or OpenGL context could be
+  // opened at all (rather than the game failing to start).
+  static std::unique_ptr<WindowGame> Open(const WindowOptions& options, std::ostream& err,
+                                          std::string& error, bool* noWindow = nullptr);
+  ~WindowGame();
+
+  // Takes the window's events into the game's input; false once the window was closed.
+  bool PollEvents();
+  // One frame of `dt` game seconds, drawn into the back buffer.
+  void Step(float dt);
+  void Present();
+  // What the last Step drew (read before Present).
+  Picture ReadBackBuffer() const;
+
+  engine::Engine& engine();
+  WindowInput& input();
+  bool vsync() const;
+  // The frame-time overlay's text, shown while the overlay is on (F3).
+  void ShowFrameTimes(const std::string& text);
+  std::string Describe() const;  // the OpenGL context and the video driver
+
+ private:
+  WindowGame();
+  void Resize();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Exit status 0 when the window was closed, 1 when the game could not run. `noWindow` is set

@@ -134,6 +134,8 @@ void EffectsPass::UpdateEmitter(Emitter& e, const ParticleEffect* effect, float 
 }
 
 void EffectsPass::Update(Engine& engine, const FrameView& view) {
+  if (view.frame == updatedFrame_) return;
+  updatedFrame_ = view.frame;
   const float dt = std::clamp(view.deltaTime, 0.0f, 0.25f);
   for (auto& [key, e] : emitters_) e.seen = false;
   for (ParticleEffect* effect : engine.FindAll<ParticleEffect>()) {
@@ -233,8 +235,8 @@ void EffectsPass::DrawShadowsAndGlows(Engine& engine, const FrameView& view) {
     if (!light->isActiveAndEnabled() || light->type == LightType::Directional) continue;
     glm::vec4 c = light->color;
     float strength = std::clamp(light->intensity, 0.0f, 4.0f);
-    Billboard(scratch_, view, light->transform().position(), std::max(light->range, 0.1f) * 0.45f,
-              glm::vec4(glm::vec3(c), 0.45f * std::min(strength, 1.5f)), kGlow);
+    Billboard(scratch_, view, light->transform().position(), std::max(light->range, 0.1f) * 0.35f,
+              glm::vec4(glm::vec3(c), 0.28f * std::min(strength, 1.5f)), kGlow);
   }
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
   Submit(scratch_, view);

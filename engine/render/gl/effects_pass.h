@@ -29,7 +29,8 @@ class EffectsPass {
   EffectsPass& operator=(const EffectsPass&) = delete;
 
   bool Init(std::string& error);
-  // Moves particles and trails on by the frame's game time.
+  // Moves particles and trails on by the frame's game time (once per engine frame: drawing the
+  // same frame again leaves them where they are).
   void Update(Engine& engine, const FrameView& view);
   void DrawShadowsAndGlows(Engine& engine, const FrameView& view);  // after opaque geometry
   void DrawParticlesAndTrails(const FrameView& view);               // after blended geometry
@@ -84,6 +85,7 @@ class EffectsPass {
   std::map<uint64_t, Emitter> emitters_;
   std::map<uint64_t, TrailState> trails_;
   std::vector<Vertex> scratch_;
+  int64_t updatedFrame_ = -1;
 };
 
 }  // namespace engine::gl

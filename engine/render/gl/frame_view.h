@@ -1,5 +1,6 @@
 #pragma once
 // What every drawing pass of one frame shares: the camera, the target size and the lights.
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -32,6 +33,7 @@ struct FrameView {
   std::vector<PointLightInfo> pointLights;  // at most kMaxPointLights
   float time = 0.0f;                        // [Units: s] game time
   float deltaTime = 0.0f;                   // [Units: s]
+  int64_t frame = 0;                        // the engine's frame count
 };
 
 inline constexpr int kMaxPointLights = 8;

@@ -37,6 +37,7 @@ gl::FrameView MakeView(Engine& engine, int width, int height) {
   v.screenSize = engine.screenSize();
   v.time = engine.time().time;
   v.deltaTime = engine.time().deltaTime;
+  v.frame = engine.time().frameCount;
   if (Camera* cam = Camera::Main(engine)) {
     v.hasCamera = true;
     v.view = cam->viewMatrix();
