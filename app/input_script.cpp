@@ -63,7 +63,8 @@ std::string ReadEvent(const Json& line, InputEvent& event) {
   if (line.contains("target")) return fmt::format("\"{}\" takes no \"target\"", op);
   for (const char* key : {"x", "y"}) {
     if (!line.contains(key)) return fmt::format("\"{}\" needs \"{}\" (pixels)", op, key);
-    if (!line[key].is_number() || !std::isfinite(line[key].get<double>())) {
+    // Positions are kept as float: a number beyond its range is refused, not read as infinity.
+    if (!line[key].is_number() || !std::isfinite(line[key].get<float>())) {
       return fmt::format("\"{}\" must be a number of pixels", key);
     }
   }

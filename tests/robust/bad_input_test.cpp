@@ -49,6 +49,7 @@ class BadInput : public ::testing::Test {
     Write("bad_op.jsonl", "{\"t\": 1, \"op\": \"up\\nnext line\", \"x\": 1, \"y\": 2}\n");
     Write("long_field.jsonl", "{\"t\": 1, \"" + std::string(100000, 'k') + "\u00e9\": 0}\n");
     Write("huge_number.jsonl", "{\"t\": 1e999, \"op\": \"up\", \"x\": 1, \"y\": 2}\n");
+    Write("beyond_float.jsonl", "{\"t\": 1, \"op\": \"down\", \"x\": 1, \"y\": 5e135}\n");
     Write("huge_id.jsonl", "{\"t\": 1, \"op\": \"up\", \"x\": 1, \"y\": 2, \"id\": 1e30}\n");
     Write("long_line.jsonl", "{\"t\": 1, \"op\": \"click\", \"target\": \"" +
                                  std::string(1 << 20, 'A') + "\", \"x\": 0}\n");
@@ -91,8 +92,8 @@ TEST_F(BadInput, CommandLinesAndScriptsGetOneMessageAndStatusTwo) {
   std::vector<std::vector<std::string>> cases = BadArguments();
   for (const char* script :
        {"garbage.bin", "invalid_utf8.jsonl", "nul_inside.jsonl", "deep.jsonl", "array.jsonl",
-        "escapes.jsonl", "bad_op.jsonl", "long_field.jsonl", "huge_number.jsonl", "huge_id.jsonl",
-        "long_line.jsonl", "missing.jsonl"}) {
+        "escapes.jsonl", "bad_op.jsonl", "long_field.jsonl", "huge_number.jsonl",
+        "beyond_float.jsonl", "huge_id.jsonl", "long_line.jsonl", "missing.jsonl"}) {
     cases.push_back({"simulate", "--input", In(script)});
   }
   for (std::vector<std::string> args : cases) {
