@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -154,19 +153,20 @@ TEST(CheckContent, TheGamesContentIsClean) {
 TEST(CheckContent, KnowsEveryClipTheCodePlays) {
   const std::set<std::string> known(burglar::PlayedClipNames().begin(),
                                     burglar::PlayedClipNames().end());
-  const std::regex literal(
-      R"re(AudioMixer::Play\("([^"]+)"\)|constexpr const char\* kScream = "([^"]+)")re");
   int seen = 0;
   for (const auto& entry :
        fs::recursive_directory_iterator(fs::path(BURGLAR_CONTENT_DIR).parent_path() / "game")) {
     if (entry.path().extension() != ".cpp") continue;
     std::ifstream in(entry.path());
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) {
-      for (size_t g = 1; g < m->size(); ++g) {
-        if (!(*m)[g].matched) continue;
+    // Literal names passed to the facade, and the scream's named constant.
+    for (const std::string opening : {"AudioMixer::Play(\"", "kScream = \""}) {
+      for (size_t at = text.find(opening); at != std::string::npos;
+           at = text.find(opening, at + 1)) {
+        const size_t from = at + opening.size();
+        const std::string name = text.substr(from, text.find('"', from) - from);
         ++seen;
-        EXPECT_TRUE(known.count((*m)[g].str())) << (*m)[g].str() << " in " << entry.path();
+        EXPECT_TRUE(known.count(name)) << name << " in " << entry.path();
       }
     }
   }
