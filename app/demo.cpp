@@ -9,40 +9,84 @@
 
 namespace burglar {
 
-std::string DescribeTraceLine(const std::string& line) {
+namespace {
+
+constexpr int kLevelsInALoop = 6;
+constexpr double kMostGameTime = 2400.0;  // [Units: s] the demo ends by then, loop done or not
+
+// Sounds the game plays at the moments the demo tells of.
+constexpr const char* kStolenSound = "chime_bell_positive_ring_02";
+constexpr const char* kCaughtSound = "GRUNT_Male_B_Hurt_Medium_01_mono";
+constexpr const char* kBidTakenSound = "collect_item_07";
+
+}  // namespace
+
+std::string DemoNarrator::Describe(const std::string& line) {
   auto event = nlohmann::json::parse(line, nullptr, false);
   if (!event.is_object()) return "";
   const std::string kind = event.value("kind", "");
   const double t = event.value("t", 0.0);
+  lastTime_ = t;
   std::string what;
-  if (kind == "log") {
-    what = event.value("text", "");
-  } else if (kind == "scene") {
-    what = fmt::format("scene {} {}", event.value("index", -1), event.value("name", ""));
-  } else if (kind == "analytics" && event.contains("event")) {
-    what = fmt::format("{} analytics: {} {}", event.value("service", ""), event.value("event", ""),
-                       event.value("params", nlohmann::json()).dump());
-  } else if (kind == "save") {
-    what = fmt::format("saved {} = {}", event.value("key", ""),
-                       event.value("value", nlohmann::json()).dump());
-  } else {
-    return "";
+  if (kind == "scene") {
+    const int index = event.value("index", -1);
+    if (index < 1) return "";
+    ++levelsStarted_;
+    what = fmt::format("level {} started ({})", index, event.value("name", ""));
+  } else if (kind == "sound") {
+    const std::string clip = event.value("clip", "");
+    if (clip == kStolenSound) {
+      ++itemsStolen_;
+      what = "item stolen";
+    } else if (clip == kCaughtSound) {
+      ++caught_;
+      what = "caught by a resident";
+    } else if (clip == kBidTakenSound) {
+      saleUnderWay_ = true;
+    }
+  } else if (kind == "log" && event.value("text", "") == "won") {
+    ++levelsWon_;
+    what = "level won: the car drives off";
+  } else if (kind == "save" && saleUnderWay_ && event.value("value", nlohmann::json()) == 0) {
+    saleUnderWay_ = false;
+    ++lotsSold_;
+    what = fmt::format("lot sold at the auction: {}", event.value("key", ""));
   }
+  if (what.empty()) return "";
   return fmt::format("{:8.2f}s  {}", t, what);
+}
+
+std::string DemoNarrator::Summary() const {
+  return fmt::format(
+      "Summary: {} of {} levels won, {} items stolen, caught {} times, {} lots sold, {:.0f} s of "
+      "game time",
+      levelsWon_, levelsStarted_, itemsStolen_, caught_, lotsSold_, lastTime_);
 }
 
 int RunHeadlessDemo(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err) {
   SimulateOptions options;
   options.scene = 0;
   options.autoplay = true;
-  options.seconds = 90.0;
+  options.seconds = kMostGameTime;
   options.contentDir = contentDir;
   options.quiet = true;
-  out << "No display found: the bot plays for " << options.seconds
-      << " seconds of game time from the launch scene.\n";
-  return RunSimulate(options, err, [&out](const std::string& line) {
-    if (std::string text = DescribeTraceLine(line); !text.empty()) out << text << "\n";
+  DemoNarrator narrator;
+  // Once the loop is done, a few seconds more let the last win screen and auction play out.
+  double loopDoneAt = -1.0;
+  double now = 0.0;
+  options.until = [&narrator, &loopDoneAt, &now] {
+    if (narrator.levelsWon() >= kLevelsInALoop && loopDoneAt < 0) loopDoneAt = now;
+    return loopDoneAt >= 0 && now - loopDoneAt > 3.0;
+  };
+  out << "No display found: the bot plays a loop of the " << kLevelsInALoop
+      << " levels from the launch scene (at most " << kMostGameTime << " s of game time).\n";
+  const int status = RunSimulate(options, err, [&](const std::string& line) {
+    if (std::string text = narrator.Describe(line); !text.empty()) out << text << "\n";
+    if (auto event = nlohmann::json::parse(line, nullptr, false); event.is_object())
+      now = event.value("t", now);
   });
+  out << narrator.Summary() << "\n";
+  return status;
 }
 
 }  // namespace burglar

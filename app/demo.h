@@ -1,6 +1,7 @@
 #pragma once
-// `burglar` without a display: the bot plays from the launch scene for a while and what
-// happens is printed as it happens.
+// `burglar` without a display: the bot plays from the launch scene through a whole loop of the
+// six levels, visiting the auction once, and what a person would care about is printed as it
+// happens (level started, item stolen, caught, level won, lot sold), then a summary.
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -9,8 +10,22 @@ namespace burglar {
 
 int RunHeadlessDemo(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err);
 
-// One trace line as a person reads it ("  12.35s  scene 1 level1"), or "" for lines not worth
-// showing (sounds, haptics, send requests).
-std::string DescribeTraceLine(const std::string& line);
+// Follows a run's trace lines and tells the events of the game in them.
+class DemoNarrator {
+ public:
+  // The event in one trace line ("  12.35s  level 1 started"), or "" when it holds none.
+  std::string Describe(const std::string& line);
+  std::string Summary() const;
+  int levelsWon() const { return levelsWon_; }
+
+ private:
+  int levelsStarted_ = 0;
+  int levelsWon_ = 0;
+  int itemsStolen_ = 0;
+  int caught_ = 0;
+  int lotsSold_ = 0;
+  bool saleUnderWay_ = false;  // a bid was taken; the lot's stored key comes next
+  double lastTime_ = 0.0;
+};
 
 }  // namespace burglar

@@ -76,7 +76,7 @@ CheckedRun Check(const SimulateOptions& o) {
 }  // namespace
 
 void RunFrames(engine::Engine& engine, InputSink& sink, const std::vector<InputEvent>& events,
-               double seconds, Autoplay* bot) {
+               double seconds, Autoplay* bot, const std::function<bool()>& until) {
   engine::SimulatedClock clock(kFrameStep);
   const auto frames = static_cast<int64_t>(std::ceil(seconds / kFrameStep - 1e-6));
   size_t next = 0;
@@ -88,6 +88,7 @@ void RunFrames(engine::Engine& engine, InputSink& sink, const std::vector<InputE
     }
     if (bot) bot->BeforeFrame(engine, sink, frameTime);
     engine.Step(dt);
+    if (until && until()) return;
   }
 }
 
@@ -123,7 +124,7 @@ int RunSimulate(const SimulateOptions& options, std::ostream& err,
     } else {
       std::unique_ptr<Autoplay> bot = options.autoplay ? CreateAutoplayBot(options.seed) : nullptr;
       EngineInputSink sink(*game.media.input, *game.media.ui);
-      RunFrames(*game.engine, sink, run.script.events, options.seconds, bot.get());
+      RunFrames(*game.engine, sink, run.script.events, options.seconds, bot.get(), options.until);
     }
   }
   if (traceFile) {

@@ -28,7 +28,8 @@ struct SimulateOptions {
   std::optional<std::filesystem::path> save;   // settings database; the data folder's when unset
   std::optional<std::filesystem::path> trace;  // JSON lines file; no file when unset
   std::filesystem::path contentDir;
-  bool quiet = false;  // drop engine info lines on standard error
+  bool quiet = false;           // drop engine info lines on standard error
+  std::function<bool()> until;  // when set, the run ends early once it returns true (per frame)
 };
 
 inline constexpr float kFrameStep = 1.0f / 60.0f;  // [Units: s]
@@ -42,7 +43,9 @@ int RunSimulate(const SimulateOptions& options, std::ostream& err,
 // Runs frames of kFrameStep until `seconds` of game time have passed. A scripted event at time t
 // goes in before the first frame whose game time (Time::timeExact, as traces show it) is t or
 // later; the bot, when given, acts after the script.
+// `until`, when given, is asked after each frame and ends the run early when it returns true.
 void RunFrames(engine::Engine& engine, InputSink& sink, const std::vector<InputEvent>& events,
-               double seconds, Autoplay* bot = nullptr);
+               double seconds, Autoplay* bot = nullptr,
+               const std::function<bool()>& until = nullptr);
 
 }  // namespace burglar
