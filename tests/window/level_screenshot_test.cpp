@@ -60,9 +60,12 @@ std::string LevelScreenshot::error_;
 TEST_P(LevelScreenshot, ShowsTheBurglarTheLootCountAndBlendsAFadedWall) {
   test::GameRun run;
   engine::Engine& engine = run.engine();
-  view_->Attach(engine);
+  view_->Attach(engine);  // the screen's size, before the level lays out its interface
+  view_->Detach(engine);
   run.Start(GetParam());
-  run.Play(1.0);
+  run.Play(50.0 / 60.0);
+  view_->Attach(engine);  // the last frames of the second are drawn
+  run.Play(10.0 / 60.0);
   const Picture shot = view_->Capture();
 
   // Not one colour: many shades, none covering most of the picture.

@@ -211,7 +211,7 @@ void EffectsPass::DrawShadowsAndGlows(Engine& engine, const FrameView& view) {
 
   // A soft dark patch under every character.
   scratch_.clear();
-  const glm::vec4 shade(0.0f, 0.0f, 0.0f, 0.38f);
+  const glm::vec4 shade(0.0f, 0.0f, 0.0f, 0.3f);
   for (CharacterMover* m : engine.FindAll<CharacterMover>()) {
     if (!m->isActiveAndEnabled()) continue;
     glm::vec3 s = m->transform().lossyScale();

@@ -14,6 +14,7 @@ struct PointLightInfo {
 };
 
 struct FrameView {
+  unsigned framebuffer = 0;                // the target
   int width = 1;                           // [Units: px] of the target
   int height = 1;                          // [Units: px]
   glm::vec2 screenSize{1080.0f, 1920.0f};  // the engine's screen: UI and pointer coordinates

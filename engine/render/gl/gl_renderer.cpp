@@ -75,7 +75,7 @@ gl::FrameView MakeView(Engine& engine, int width, int height) {
   for (Light* p : points) {
     if (static_cast<int>(v.pointLights.size()) >= gl::kMaxPointLights) break;
     v.pointLights.push_back({p->transform().position(),
-                             glm::vec3(p->color) * std::min(p->intensity, 4.0f) * 0.6f,
+                             glm::vec3(p->color) * std::min(p->intensity, 4.0f) * 0.45f,
                              std::max(p->range, 0.01f)});
   }
   return v;
@@ -107,7 +107,8 @@ void GlRenderer::SetOverlayText(std::string text) {
 
 void GlRenderer::Draw(Engine& engine) {
   Impl& m = *impl_;
-  const gl::FrameView view = MakeView(engine, m.width, m.height);
+  gl::FrameView view = MakeView(engine, m.width, m.height);
+  view.framebuffer = m.framebuffer;
   glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
   glViewport(0, 0, view.width, view.height);
   glFrontFace(GL_CW);  // the engine's triangles face out when clockwise on screen

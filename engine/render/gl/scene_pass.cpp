@@ -5,6 +5,7 @@
 #include <set>
 
 #include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/engine.h"
@@ -24,15 +25,19 @@ layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
+uniform mat4 uLightViewProjection;
 uniform float uOutlinePx;     // > 0: pushed outward on screen by this many pixels
 uniform vec4 uOutlineCenter;  // clip-space centre of the outlined mesh
 uniform vec2 uViewport;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec4 vShadow;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
+  // Looked up a little off the surface, so it does not shadow itself.
+  vShadow = uLightViewProjection * vec4(world.xyz + normalize(vNormal) * 0.04, 1.0);
   vec4 clip = uViewProjection * world;
   if (uOutlinePx > 0.0 && clip.w > 0.0 && uOutlineCenter.w > 0.0) {
     vec2 d = (clip.xy / clip.w - uOutlineCenter.xy / uOutlineCenter.w) * uViewport;
@@ -46,6 +51,9 @@ void main() {
 const char* kFragmentShader = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
+in vec4 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadows;
 uniform vec4 uColor;
 uniform int uUnlit;
 uniform vec3 uToLight;
@@ -66,7 +74,22 @@ void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5);
-  light += uLightColor * max(dot(n, uToLight), 0.0);
+  float sun = max(dot(n, uToLight), 0.0);
+  if (uShadows != 0 && sun > 0.0) {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
+      vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+      float lit = 0.0;
+      for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+          lit += texture(uShadowMap, vec3(p.xy + vec2(i, j) * texel * 1.5, p.z - 0.0015));
+      // Edges of the shadowed square fade out instead of ending in a line.
+      vec2 edge = min(p.xy, 1.0 - p.xy);
+      float reach = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
+      sun *= mix(1.0, mix(0.25, 1.0, lit / 9.0), reach);
+    }
+  }
+  light += uLightColor * sun;
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPosRange[i].xyz - vWorld;
     float dist = length(d);
@@ -79,6 +102,22 @@ void main() {
   if (uPremultiply != 0) fragColor.rgb *= uColor.a;
 }
 )";
+
+const char* kDepthVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() {
+  gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kDepthFragmentShader = R"(#version 330 core
+void main() {}
+)";
+
+constexpr int kShadowMapSize = 1024;        // [Units: texels]
+constexpr float kShadowHalfExtent = 16.0f;  // [Units: units] half the side of the shadowed square
 
 // Blend factors as materials number them.
 GLenum BlendFactor(int32_t value, GLenum fallback) {
@@ -165,8 +204,77 @@ DrawState ReadDrawState(const Material& m) {
   return s;
 }
 
+ScenePass::~ScenePass() {
+  if (shadowFramebuffer_) glDeleteFramebuffers(1, &shadowFramebuffer_);
+  if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+}
+
 bool ScenePass::Init(std::string& error) {
-  return program_.Build(kVertexShader, kFragmentShader, error);
+  if (!program_.Build(kVertexShader, kFragmentShader, error)) return false;
+  if (!depthProgram_.Build(kDepthVertexShader, kDepthFragmentShader, error)) return false;
+  glGenTextures(1, &shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFramebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  // Without a usable depth target the world is drawn unshadowed.
+  shadows_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+void ScenePass::DrawShadowMap(const FrameView& view) {
+  if (!shadows_) return;
+  // The square follows the point the camera looks at on the ground, in whole texels so that
+  // shadow edges do not crawl as it moves.
+  glm::vec3 focus = view.cameraPosition + view.cameraForward * 12.0f;
+  if (view.cameraForward.y < -0.05f)
+    focus = view.cameraPosition +
+            view.cameraForward * std::min(-view.cameraPosition.y / view.cameraForward.y, 40.0f);
+  const glm::vec3 toLight = glm::normalize(view.toLight);
+  const glm::vec3 up = std::abs(toLight.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.0f), -toLight, up);
+  glm::vec4 f = lightView * glm::vec4(focus, 1.0f);
+  const float texel = 2.0f * kShadowHalfExtent / static_cast<float>(kShadowMapSize);
+  f.x = std::floor(f.x / texel) * texel;
+  f.y = std::floor(f.y / texel) * texel;
+  const glm::mat4 projection =
+      glm::orthoLH_NO(f.x - kShadowHalfExtent, f.x + kShadowHalfExtent, f.y - kShadowHalfExtent,
+                      f.y + kShadowHalfExtent, f.z - 60.0f, f.z + 60.0f);
+  lightViewProjection_ = projection * lightView;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);  // thin and one-sided things cast too
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  depthProgram_.Use();
+  glUniformMatrix4fv(depthProgram_.Uniform("uLightViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProjection_));
+  for (const Item& item : items_) {
+    if (!item.castsShadow) continue;
+    glUniformMatrix4fv(depthProgram_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+    glBindVertexArray(item.mesh->vao);
+    glDrawArrays(GL_TRIANGLES, 0, item.mesh->vertexCount);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+  glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+  glViewport(0, 0, view.width, view.height);
 }
 
 void ScenePass::Collect(Engine& engine, MeshLibrary& meshes, const FrameView& view) {
@@ -186,6 +294,7 @@ void ScenePass::Collect(Engine& engine, MeshLibrary& meshes, const FrameView& vi
     glm::vec4 centre = view.view * item.model * glm::vec4(mesh->center(), 1.0f);
     item.depth = centre.z;
     item.mirrored = glm::determinant(glm::mat3(item.model)) < 0.0f;
+    item.castsShadow = r->castShadows && !item.state.blended;
     items_.push_back(item);
   }
   std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
@@ -226,6 +335,13 @@ void ScenePass::SetFrameUniforms(const FrameView& view) {
   }
   glUniform1f(program_.Uniform("uOutlinePx"), 0.0f);
   glUniform1i(program_.Uniform("uUnlit"), 0);
+  glUniformMatrix4fv(program_.Uniform("uLightViewProjection"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProjection_));
+  glUniform1i(program_.Uniform("uShadows"), shadows_ ? 1 : 0);
+  glUniform1i(program_.Uniform("uShadowMap"), 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void ScenePass::DrawItem(const Item& item) {

@@ -1,7 +1,8 @@
 #pragma once
 // The 3D part of a frame: every active mesh renderer lit by the sun, the ambient light and up to
 // kMaxPointLights point lights; opaque queues first, then the alpha-blended ones back to front;
-// outlines around objects that carry an Outline.
+// outlines around objects that carry an Outline. Opaque renderers that cast shadows darken what
+// lies behind them from the sun, within a square of the world around where the camera looks.
 #include <string>
 #include <vector>
 
@@ -34,12 +35,18 @@ DrawState ReadDrawState(const Material& material);
 
 class ScenePass {
  public:
+  ScenePass() = default;
+  ~ScenePass();
+  ScenePass(const ScenePass&) = delete;
+  ScenePass& operator=(const ScenePass&) = delete;
+
   bool Init(std::string& error);
   // Draws opaque geometry; `afterOpaque` runs between the opaque and the blended queues (ground
   // shadows, glows), then the blended geometry is drawn.
   template <class F>
   void Draw(Engine& engine, MeshLibrary& meshes, const FrameView& view, F&& afterOpaque) {
     Collect(engine, meshes, view);
+    DrawShadowMap(view);
     DrawOpaque(view);
     afterOpaque();
     DrawBlended(view);
@@ -53,6 +60,7 @@ class ScenePass {
     DrawState state;
     float depth = 0.0f;  // view-space distance of the mesh centre
     bool mirrored = false;
+    bool castsShadow = false;
   };
   struct OutlineItem {
     const GpuMesh* mesh = nullptr;
@@ -65,10 +73,16 @@ class ScenePass {
   void DrawOpaque(const FrameView& view);
   void DrawBlended(const FrameView& view);
   void DrawOutlines(const FrameView& view);
+  void DrawShadowMap(const FrameView& view);
   void SetFrameUniforms(const FrameView& view);
   void DrawItem(const Item& item);
 
   Program program_;
+  Program depthProgram_;
+  unsigned shadowFramebuffer_ = 0;
+  unsigned shadowTexture_ = 0;
+  glm::mat4 lightViewProjection_{1.0f};
+  bool shadows_ = false;
   std::vector<Item> items_;
   std::vector<OutlineItem> outlines_;
 };
