@@ -38,7 +38,7 @@ GameRun::GameRun(engine::MemorySettings* save, uint64_t seed)
   types_ = burglar::CreateTypeRegistry();
   services_ = std::make_unique<burglar::HeadlessServices>(trace_, *save_, seed, diagnostics_);
   game_ = burglar::CreateEngine(*types_, services_->services(), BURGLAR_CONTENT_DIR);
-  sink_ = std::make_unique<RecordingSink>(*game_.media.input, *game_.media.ui);
+  sink_ = std::make_unique<RecordingSink>(*game_.engine, *game_.media.input, *game_.media.ui);
 }
 
 GameRun::~GameRun() {
@@ -142,6 +142,13 @@ bool GameRun::WalkTo(glm::vec3 goal, double seconds, float near) {
   if (holding_) Play(burglar::kFrameStep, {Pointer(0.0, Op::Up, press)});
   holding_ = false;
   return arrived;
+}
+
+void GameRun::RecordingSink::Deliver(const burglar::InputEvent& event) {
+  burglar::InputEvent kept = event;
+  kept.t = engine_.time().timeExact + burglar::kFrameStep;
+  events.push_back(kept);
+  sink_.Deliver(event);
 }
 
 std::string GameRun::RecordedScript() const {

@@ -90,14 +90,14 @@ class GameRun {
 
 class GameRun::RecordingSink final : public burglar::InputSink {
  public:
-  RecordingSink(engine::Input& input, engine::UISystem& ui) : sink_(input, ui) {}
-  void Deliver(const burglar::InputEvent& event) override {
-    events.push_back(event);
-    sink_.Deliver(event);
-  }
+  RecordingSink(const engine::Engine& engine, engine::Input& input, engine::UISystem& ui)
+      : engine_(engine), sink_(input, ui) {}
+  // Kept with the game time of the frame it goes into, as an input script gives it.
+  void Deliver(const burglar::InputEvent& event) override;
   std::vector<burglar::InputEvent> events;
 
  private:
+  const engine::Engine& engine_;
   burglar::EngineInputSink sink_;
 };
 
