@@ -205,6 +205,12 @@ void SdlMixerOutput::SetPitch(ObjectId, float) {}
 // is switched on is started afresh by the source.
 void SdlMixerOutput::SetLoop(ObjectId, bool) {}
 
+int SdlMixerOutput::mixerVolume(ObjectId source) const {
+  auto it = impl_->playing.find(KeyOf(source));
+  if (it == impl_->playing.end() || !impl_->Ours(it->second)) return -1;
+  return Mix_Volume(it->second.channel, -1);
+}
+
 int SdlMixerOutput::playingCount() const {
   int n = 0;
   for (const auto& [key, p] : impl_->playing) n += impl_->Ours(p) ? 1 : 0;

@@ -33,6 +33,8 @@ class SdlMixerOutput final : public AudioOutput {
   void SetLoop(ObjectId source, bool loop) override;
 
   int playingCount() const;  // sources with a sound on a channel now
+  // The mixer volume (0..128) the source's sound plays at now; -1 when it plays nothing.
+  int mixerVolume(ObjectId source) const;
 
  private:
   SdlMixerOutput();
