@@ -18,9 +18,11 @@ class Autoplay {
   virtual void BeforeFrame(engine::Engine& engine, InputSink& input, double now) = 0;
 };
 
-// The bot, deterministic for a seed: walks the burglar to the nearest loot item along the
-// navigation mesh, back to the car when all is taken or a large item is carried, and clicks on
-// from the win and losing screens.
+// The bot, deterministic for a seed, plays through pointer events only: joystick drags along
+// navigation-mesh paths to the nearest unguarded loot and back to the car, waiting while a
+// resident could see or meet him, switching on the device that lures a guard away, hiding in the
+// car from a chase; it taps the win screen's buttons (one auction visit, where it sells the lot
+// on show) and the losing screen's restart.
 std::unique_ptr<Autoplay> CreateAutoplayBot(uint64_t seed);
 
 }  // namespace burglar
