@@ -65,12 +65,15 @@ void CheckPlayedClips(const engine::Engine& engine, std::vector<ContentProblem>&
 
 }  // namespace
 
-int RunCheckContent(const fs::path& contentDir, std::ostream& out, std::ostream& err) {
+int RunCheckContent(const fs::path& folder, std::ostream& out, std::ostream& err) {
   std::error_code ec;
-  if (!fs::is_directory(contentDir, ec)) {
-    err << "burglar: content folder " << contentDir.string() << " not found\n";
+  if (!fs::is_directory(folder, ec)) {
+    err << "burglar: content folder " << folder.string() << " not found\n";
     return 2;
   }
+  // Files are read through the engine from the content folder; a relative folder is taken
+  // from the working directory.
+  const fs::path contentDir = fs::absolute(folder, ec).lexically_normal();
   engine::RecordingDiagnostics diagnostics;
   engine::RecordingGameLog log;
   engine::MemorySettings settings;

@@ -149,6 +149,13 @@ TEST(CheckContent, TheGamesContentIsClean) {
   EXPECT_NE(r.out.find("content ok"), std::string::npos) << r.out;
 }
 
+TEST(CheckContent, TakesARelativeContentFolderFromTheWorkingDirectory) {
+  const fs::path relative = fs::relative(BURGLAR_CONTENT_DIR, fs::current_path());
+  ASSERT_TRUE(relative.is_relative());
+  const Checked r = Check(relative);
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
 // Every clip name the game's code plays literally is one the check looks for.
 TEST(CheckContent, KnowsEveryClipTheCodePlays) {
   const std::set<std::string> known(burglar::PlayedClipNames().begin(),
