@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <span>
 #include <string_view>
 
 #include <epoxy/gl.h>
@@ -51,7 +52,8 @@ std::unique_ptr<WindowSurface> WindowSurface::Open(const WindowSurfaceOptions& o
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // A visible window asks for multisampling and does without when the driver has none.
-  for (int samples : o.visible ? std::initializer_list<int>{4, 0} : std::initializer_list<int>{0}) {
+  const int tries[] = {4, 0};  // a hidden surface goes straight to no multisampling
+  for (int samples : std::span<const int>(tries).subspan(o.visible ? 0 : 1)) {
     SetContextAttributes(samples);
     s->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   o.width, o.height, flags);
