@@ -1,0 +1,199 @@
+// The autoplay bot plays from the launch scene on the simulated clock, as fast as it can, for a
+// given wall-clock time. Every sample period one line goes to standard output:
+//   sample wall_s=60.0 game_s=2400.0 frames=144000 scene=3 starts=57 wins=20 failures=36
+//          auctions=4 rss_kb=81234 frame_us_mean=412.3 frame_us_max=51200.0
+//          play_frame_us_max=2210.5
+// (level starts, wins and failures as the game reports them; frame times are wall-clock
+// microseconds of one Engine::Step, the largest since the last sample, and the largest of the
+// frames that load no scene)
+// and a summary at the end. Services are the window's kind, without a trace (a trace keeps
+// every line in memory, which would hide the game's own use): the game log is counted and
+// dropped, settings go to a fresh database in a temporary folder.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <CLI/CLI.hpp>
+
+#include "app/autoplay.h"
+#include "app/engine_setup.h"
+#include "app/input_sink.h"
+#include "app/simulate.h"
+#include "engine/log/game_log.h"
+#include "engine/platform/haptics.h"
+#include "engine/platform/seeded_random.h"
+#include "engine/storage/sqlite_settings.h"
+#include "game/auction/mg_auction.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Counts the game log's lines, and the level starts, wins and failures among them.
+class CountingLog final : public engine::GameLog {
+ public:
+  void Write(std::string_view line) override {
+    ++lines;
+    if (line.starts_with("Analytics - LevelStart")) ++starts;
+    if (line.starts_with("Analytics - LevelWin")) ++wins;
+    if (line.starts_with("Analytics - LevelFailed")) ++failures;
+  }
+  int64_t lines = 0, starts = 0, wins = 0, failures = 0;
+};
+
+int64_t ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Soak: the bot plays for a while; memory and frame times are sampled",
+               "burglar_soak"};
+  double minutes = 30.0, sampleSeconds = 30.0;
+  uint64_t seed = 1;
+  fs::path content = burglar::DefaultContentDir();
+  app.add_option("--minutes", minutes, "Wall-clock minutes to play")->check(CLI::PositiveNumber);
+  app.add_option("--sample", sampleSeconds, "Wall-clock seconds between samples")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--seed", seed, "Seed of the random numbers and the bot");
+  app.add_option("--content", content, "Content folder");
+  CLI11_PARSE(app, argc, argv);
+
+  std::string folder = (fs::temp_directory_path() / "burglar-soak-XXXXXX").string();
+  if (!mkdtemp(folder.data())) {
+    std::cerr << "burglar_soak: cannot make a temporary folder\n";
+    return 1;
+  }
+
+  int status = 0;
+  {
+    CountingLog log;
+    engine::StderrDiagnostics diagnostics(/*quiet=*/true);
+    engine::SqliteSettings settings(fs::path(folder) / "settings.db", &diagnostics);
+    engine::NullHaptics haptics;
+    engine::SeededRandom random(seed);
+    engine::Services services;
+    services.log = &log;
+    services.diagnostics = &diagnostics;
+    services.settings = &settings;
+    services.haptics = &haptics;
+    services.random = &random;
+
+    auto types = burglar::CreateTypeRegistry();
+    burglar::GameEngine game = burglar::CreateEngine(*types, services, content);
+    engine::Engine& engine = *game.engine;
+    if (engine::LoadResult r = engine.LoadSceneNow(0); !r) {
+      std::cerr << "burglar_soak: " << r.error.ToString() << "\n";
+      status = 1;
+    } else {
+      std::unique_ptr<burglar::Autoplay> bot = burglar::CreateAutoplayBot(seed);
+      burglar::EngineInputSink sink(*game.media.input, *game.media.ui);
+
+      const Clock::time_point start = Clock::now();
+      const Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(minutes * 60.0));
+      Clock::time_point nextSample = start + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(sampleSeconds));
+      int64_t frames = 0, auctions = 0;
+      int lastScene = engine.activeSceneIndex();
+      bool auctionShown = false;
+      std::map<int, int64_t> visits{{lastScene, 1}};  // scene -> times it became the active one
+      double periodSum = 0.0, periodMax = 0.0, overallMax = 0.0;
+      double periodPlayMax = 0.0, playMax = 0.0;
+      constexpr size_t kLoadLag = 3;
+      std::deque<double> pending;  // the latest frames, not yet known to be play frames
+      int64_t lastStarts = log.starts;
+      int64_t periodFrames = 0;
+      int64_t firstRss = -1, lastRss = -1, peakRss = 0;
+      while (true) {
+        const double frameTime = engine.time().timeExact + burglar::kFrameStep;
+        bot->BeforeFrame(engine, sink, frameTime);
+        const Clock::time_point before = Clock::now();
+        engine.Step(burglar::kFrameStep);
+        const Clock::time_point after = Clock::now();
+        const double us = std::chrono::duration<double, std::micro>(after - before).count();
+        ++frames;
+        ++periodFrames;
+        periodSum += us;
+        periodMax = std::max(periodMax, us);
+        overallMax = std::max(overallMax, us);
+
+        // A scene load happens at the end of a frame and the level reports its start two
+        // frames later: frames up to kLoadLag before a reported start, or before the active
+        // scene changed, count as loading; every other one as play.
+        bool loading = log.starts != lastStarts;
+        lastStarts = log.starts;
+        if (engine.activeSceneIndex() != lastScene) {
+          lastScene = engine.activeSceneIndex();
+          ++visits[lastScene];
+          loading = true;
+        }
+        if (loading) {
+          pending.clear();
+        } else {
+          pending.push_back(us);
+          if (pending.size() > kLoadLag) {
+            periodPlayMax = std::max(periodPlayMax, pending.front());
+            playMax = std::max(playMax, pending.front());
+            pending.pop_front();
+          }
+        }
+        if (frames % 30 == 0) {
+          const bool shown = engine.FindFirst<game::auction::MGAuction>() != nullptr;
+          if (shown && !auctionShown) ++auctions;
+          auctionShown = shown;
+        }
+        if (after >= nextSample || after >= end) {
+          const int64_t rss = ResidentKilobytes();
+          if (firstRss < 0) firstRss = rss;
+          lastRss = rss;
+          peakRss = std::max(peakRss, rss);
+          std::cout
+              << fmt::format(
+                     "sample wall_s={:.1f} game_s={:.1f} frames={} scene={} starts={} wins={} "
+                     "failures={} auctions={} rss_kb={} frame_us_mean={:.1f} "
+                     "frame_us_max={:.1f} play_frame_us_max={:.1f}",
+                     std::chrono::duration<double>(after - start).count(), engine.time().timeExact,
+                     frames, engine.activeSceneIndex(), log.starts, log.wins, log.failures,
+                     auctions, rss, periodFrames ? periodSum / periodFrames : 0.0, periodMax,
+                     periodPlayMax)
+              << std::endl;
+          periodSum = periodMax = periodPlayMax = 0.0;
+          periodFrames = 0;
+          nextSample = after + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(sampleSeconds));
+          if (after >= end) break;
+        }
+      }
+      std::string visited;
+      for (const auto& [scene, n] : visits) visited += fmt::format(" {}:{}", scene, n);
+      std::cout << fmt::format(
+                       "summary frames={} game_s={:.1f} starts={} wins={} failures={} auctions={} "
+                       "log_lines={} rss_kb_first={} rss_kb_last={} rss_kb_peak={} "
+                       "frame_us_max={:.1f} play_frame_us_max={:.1f} scenes_entered={}",
+                       frames, engine.time().timeExact, log.starts, log.wins, log.failures,
+                       auctions, log.lines, firstRss, lastRss, peakRss, overallMax, playMax,
+                       visited)
+                << std::endl;
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return status;
+}
