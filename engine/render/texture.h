@@ -1,6 +1,11 @@
 #pragma once
-// A picture by name: a file under content/resources ("Textures/pointer", without extension),
-// or "" for plain white. Headless only the name is kept; the window loads the file.
+// A picture by name: a file under content/resources ("Textures/pointer", without extension,
+// PNG or JPEG), or "" for plain white. Headless only the name is kept; the window loads the file.
+// The window also draws these shapes, sharp at any size, tinted by the element's colour:
+//   "UI/Disc"     a filled circle (ellipse) in the element's rectangle
+//   "UI/Ring"     its outline, a tenth of the diameter thick
+//   "UI/Rounded"  the rectangle with rounded corners
+//   "UI/Glow"     a soft round glow fading out to the edges
 #include <string>
 
 #include "engine/scene/scene_object.h"  // reflection.h needs SceneObject complete

@@ -91,7 +91,7 @@ bool FindBuiltIn(const std::string& name, glm::vec2 size, BuiltIn& out) {
   if (name == "UI/Disc") {
     out = {kShape, shortSide * 0.5f, 0.0f};
   } else if (name == "UI/Ring") {
-    out = {kShape, shortSide * 0.5f, shortSide * 0.09f};
+    out = {kShape, shortSide * 0.5f, shortSide * 0.1f};
   } else if (name == "UI/Rounded") {
     out = {kShape, std::min(28.0f, shortSide * 0.5f), 0.0f};
   } else if (name == "UI/Glow") {
