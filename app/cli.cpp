@@ -1,6 +1,9 @@
 #include "app/cli.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ostream>
 
@@ -31,6 +34,29 @@ CLI::Option* AddSizeOption(CLI::App* command, std::string& size, const char* wha
       ->capture_default_str();
 }
 
+// "--seed": a plain whole number that fits in 64 bits (no sign, no wrap-around, no clamping).
+const CLI::Validator kSeed(
+    [](std::string& text) {
+      uint64_t value = 0;
+      const char* last = text.data() + text.size();
+      const auto [end, ec] = std::from_chars(text.data(), last, value);
+      return !text.empty() && ec == std::errc() && end == last
+                 ? std::string()
+                 : "'" + text + "' is not a whole number from 0 to 18446744073709551615";
+    },
+    "SEED");
+
+// "--seconds": a finite number above zero.
+const CLI::Validator kSeconds(
+    [](std::string& text) {
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      return !text.empty() && *end == '\0' && std::isfinite(value) && value > 0
+                 ? std::string()
+                 : "'" + text + "' is not a positive number of seconds";
+    },
+    "SECONDS");
+
 }  // namespace
 
 std::string VersionText() {
@@ -53,9 +79,11 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       ->capture_default_str();
   sim->add_option("--input", input, "Input script: JSON lines of pointer events and clicks");
   sim->add_flag("--autoplay", simulate.autoplay, "Let the bot play");
-  sim->add_option("--seed", simulate.seed, "Seed of the random numbers")->capture_default_str();
+  sim->add_option("--seed", simulate.seed, "Seed of the random numbers")
+      ->check(kSeed)
+      ->capture_default_str();
   sim->add_option("--seconds", simulate.seconds, "Game seconds to run")
-      ->check(CLI::PositiveNumber)
+      ->check(kSeconds)
       ->capture_default_str();
   sim->add_option("--save", save, "Settings database (default: the data folder's)");
   sim->add_option("--trace", trace, "Write the trace here, one JSON object per line");
@@ -74,7 +102,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   benchCommand->add_option("--frames", bench.frames, "Timed frames of 1/60 s after the warm-up")
       ->check(CLI::Range(1, 10000000))
       ->capture_default_str();
-  benchCommand->add_option("--seed", bench.seed, "Seed of the placement")->capture_default_str();
+  benchCommand->add_option("--seed", bench.seed, "Seed of the placement")
+      ->check(kSeed)
+      ->capture_default_str();
 
   WindowOptions window;
   window.contentDir = DefaultContentDir();
@@ -96,12 +126,14 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   screenshot->add_option("--input", shotInput,
                          "Input script: JSON lines of pointer events and clicks");
   screenshot->add_option("--seconds", shot.seconds, "Game seconds to play before the picture")
-      ->check(CLI::PositiveNumber)
+      ->check(kSeconds)
       ->capture_default_str();
   screenshot->add_option("--out", shot.out, "PNG file to write")->required();
   AddSizeOption(screenshot, shotSize, "Picture size in pixels");
   screenshot->add_flag("--autoplay", shot.autoplay, "Let the bot play");
-  screenshot->add_option("--seed", shot.seed, "Seed of the random numbers")->capture_default_str();
+  screenshot->add_option("--seed", shot.seed, "Seed of the random numbers")
+      ->check(kSeed)
+      ->capture_default_str();
   screenshot->add_option("--save", shotSave,
                          "Settings database to use (default: a fresh one in memory)");
   screenshot->add_option("--call", shot.calls,

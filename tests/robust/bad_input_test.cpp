@@ -78,8 +78,12 @@ const std::vector<std::vector<std::string>>& BadArguments() {
       {"simulate", "--scene"},
       {"simulate", "--seconds", "nan"},
       {"simulate", "--seconds", "-inf"},
+      {"simulate", "--seconds", "inf"},
+      {"simulate", "--seconds", "1e400"},
       {"simulate", "--seconds", "abc"},
       {"simulate", "--seed", "1e3"},
+      {"simulate", "--seed", "-1"},
+      {"simulate", "--seed", "99999999999999999999999"},
       {"simulate", "--unknown"},
       {"simulate", "--trace", "/no/such/folder/trace.jsonl"},
       {"simulate", "--content", "/no/such/content"},
@@ -107,7 +111,7 @@ TEST_F(BadInput, CommandLinesAndScriptsGetOneMessageAndStatusTwo) {
     EXPECT_EQ(status, 2) << shown << "\n" << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << shown << "\n" << message;
     EXPECT_EQ(message.rfind("burglar: ", 0), 0u) << shown << "\n" << message;
-    EXPECT_LT(message.size(), 400u) << shown << "\n" << message.substr(0, 400);
+    EXPECT_LT(message.size(), 250u) << shown << "\n" << message.substr(0, 400);
     for (char c : message.substr(0, message.size() - 1))
       EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\t')
           << shown << ": control character in the message";
