@@ -22,6 +22,7 @@
 #include "game/props/door_logic.h"
 #include "game/props/hide_on_start.h"
 #include "game/props/set_physics_layers_matrix.h"
+#include "game/props/toggle_faces.h"
 #include "game/props/ui_in_model.h"
 #include "game/residents/npc_controller.h"
 #include "game/residents/npc_dog.h"
@@ -89,6 +90,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   types.Add<game::props::DemoSizeChanger>("DemoSizeChanger");
   types.Add<game::props::DoorLogic>("DoorLogic");
   types.Add<game::props::HideOnStart>("HideOnStart");
+  types.Add<game::props::ToggleFaces>("ToggleFaces");
   types.Add<game::props::SetPhysicsLayersMatrix>("SetPhysicsLayersMatrix");
   types.Add<game::props::UIinModel>("UIinModel");
   // Publisher services layer.

@@ -8,6 +8,7 @@
 #include "game/props/color_animate.h"
 #include "game/props/demo_size_changer.h"
 #include "game/props/hide_on_start.h"
+#include "game/props/toggle_faces.h"
 #include "tests/support/level_world.h"
 
 namespace {
@@ -123,6 +124,33 @@ TEST(HideOnStart, HidesItsRendererBeforeTheFirstFrame) {
   EXPECT_TRUE(renderer->isEnabled());
   w.Frames(1);
   EXPECT_FALSE(renderer->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// The sound and vibration buttons show their new face when pressed; a button without two faces
+// is left as it is.
+TEST(ToggleFaces, SwapShowsTheOtherFace) {
+  test::LevelWorld w;
+  w.Start();
+  engine::SceneObject& button = w.Object("SoundButton");
+  engine::SceneObject& on = w.Object("On", &button);
+  engine::SceneObject& off = w.Object("Off", &button);
+  off.SetActive(false);
+  auto* faces = button.AddComponent<game::props::ToggleFaces>();
+  faces->Swap();
+  EXPECT_FALSE(on.activeSelf());
+  EXPECT_TRUE(off.activeSelf());
+  faces->Swap();
+  EXPECT_TRUE(on.activeSelf());
+  EXPECT_FALSE(off.activeSelf());
+
+  engine::SceneObject& lone = w.Object("Lone");
+  engine::SceneObject& face = w.Object("Face", &lone);
+  lone.AddComponent<game::props::ToggleFaces>()->Swap();
+  EXPECT_TRUE(face.activeSelf());
 }
 
 }  // namespace
