@@ -327,7 +327,7 @@ void UiPass::DrawRawImage(const RawImage& image, glm::vec4 color, const Mapping&
 
 void UiPass::LayoutText(std::string_view text, int fontSize, int alignment, FontFace face,
                         float lineSpacing, glm::vec4 color, const Mapping& map, glm::vec2 min,
-                        glm::vec2 max, float pixelsPerUnit) {
+                        glm::vec2 max, float pixelsPerUnit, bool shadow) {
   if (text.empty() || fontSize <= 0 || !(pixelsPerUnit > 0.0f)) return;
   const int pixelSize = std::max(4, static_cast<int>(std::lround(fontSize * pixelsPerUnit)));
   const BakedFont* font = fonts_.Get(face, pixelSize);
@@ -396,31 +396,41 @@ void UiPass::LayoutText(std::string_view text, int fontSize, int alignment, Font
 
   UseTexture(font->texture);
   const glm::vec4 noShape(0.0f);
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const Line& line = lines[k];
-    float x = column == 0   ? min.x
-              : column == 1 ? (min.x + max.x - line.width) * 0.5f
-                            : max.x - line.width;
-    const float baseline = top - font->ascent * s - lineHeight * static_cast<float>(k);
-    for (uint32_t cp : line.cps) {
-      const Glyph* g = font->Find(cp);
-      if (!g) continue;
-      if (g->x1 > g->x0) {
-        Quad q{{x + g->x0 * s, baseline - g->y1 * s},
-               {x + g->x1 * s, baseline - g->y0 * s},
-               {g->u0, g->v1},
-               {g->u1, g->v0}};
-        AddQuad(map, q, color, glm::vec2(0.0f), noShape, static_cast<float>(kGlyphs));
+  auto drawLines = [&](glm::vec2 offset, glm::vec4 ink) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const Line& line = lines[k];
+      float x = column == 0   ? min.x
+                : column == 1 ? (min.x + max.x - line.width) * 0.5f
+                              : max.x - line.width;
+      x += offset.x;
+      const float baseline = top - font->ascent * s - lineHeight * static_cast<float>(k) + offset.y;
+      for (uint32_t cp : line.cps) {
+        const Glyph* g = font->Find(cp);
+        if (!g) continue;
+        if (g->x1 > g->x0) {
+          Quad q{{x + g->x0 * s, baseline - g->y1 * s},
+                 {x + g->x1 * s, baseline - g->y0 * s},
+                 {g->u0, g->v1},
+                 {g->u1, g->v0}};
+          AddQuad(map, q, ink, glm::vec2(0.0f), noShape, static_cast<float>(kGlyphs));
+        }
+        x += g->advance * s;
       }
-      x += g->advance * s;
     }
+  };
+  // Light text gets a soft dark shadow so that it reads over the bright parts of the world.
+  const float luminance = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+  if (shadow && luminance > 0.5f) {
+    const float d = std::max(1.5f, static_cast<float>(fontSize) * 0.05f);
+    drawLines({d, -d}, glm::vec4(0.0f, 0.0f, 0.0f, 0.4f * color.a));
   }
+  drawLines({0.0f, 0.0f}, color);
 }
 
 void UiPass::DrawText(const Text& text, glm::vec4 color, const Mapping& map, glm::vec2 min,
                       glm::vec2 max, float pixelsPerUnit) {
   LayoutText(text.text, text.fontSize, static_cast<int>(text.alignment), FaceOf(text.fontStyle),
-             text.lineSpacing, color, map, min, max, pixelsPerUnit);
+             text.lineSpacing, color, map, min, max, pixelsPerUnit, true);
 }
 
 void UiPass::Draw(Engine& engine, const FrameView& view) {
@@ -487,7 +497,7 @@ void UiPass::DrawOverlay(const std::string& text, const FrameView& view) {
   const float targetPerScreen = static_cast<float>(view.height) / std::max(view.screenSize.y, 1.0f);
   LayoutText(text, static_cast<int>(std::lround(34.0f * unit)),
              static_cast<int>(TextAlignment::MiddleCenter), FontFace::Regular, 1.0f,
-             glm::vec4(0.85f, 1.0f, 0.85f, 1.0f), identity, min, max, targetPerScreen);
+             glm::vec4(0.85f, 1.0f, 0.85f, 1.0f), identity, min, max, targetPerScreen, false);
   Flush();
   glDisable(GL_BLEND);
 }

@@ -71,7 +71,7 @@ class UiPass {
                 float pixelsPerUnit);
   void LayoutText(std::string_view text, int fontSize, int alignment, FontFace face,
                   float lineSpacing, glm::vec4 color, const Mapping& map, glm::vec2 min,
-                  glm::vec2 max, float pixelsPerUnit);
+                  glm::vec2 max, float pixelsPerUnit, bool shadow);
   void AddQuad(const Mapping& map, const Quad& q, glm::vec4 color, glm::vec2 centre,
                glm::vec4 shape, float mode);
   void AddRadial(const Mapping& map, glm::vec2 min, glm::vec2 max, float amount, int origin,
