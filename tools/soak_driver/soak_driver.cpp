@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
       bool auctionShown = false;
       std::map<int, int64_t> visits{{lastScene, 1}};  // scene -> times it became the active one
       double periodSum = 0.0, periodMax = 0.0, overallMax = 0.0;
-      double periodPlayMax = 0.0, playMax = 0.0;
+      double periodPlayMax = 0.0, playMax = 0.0, playMaxAt = 0.0;
+      int playMaxScene = -1;
       constexpr size_t kLoadLag = 3;
       std::deque<double> pending;  // the latest frames, not yet known to be play frames
       int64_t lastStarts = log.starts;
@@ -150,7 +151,11 @@ int main(int argc, char** argv) {
           pending.push_back(us);
           if (pending.size() > kLoadLag) {
             periodPlayMax = std::max(periodPlayMax, pending.front());
-            playMax = std::max(playMax, pending.front());
+            if (pending.front() > playMax) {
+              playMax = pending.front();
+              playMaxAt = engine.time().timeExact;
+              playMaxScene = engine.activeSceneIndex();
+            }
             pending.pop_front();
           }
         }
@@ -186,7 +191,8 @@ int main(int argc, char** argv) {
       std::cout << fmt::format(
                        "summary frames={} game_s={:.1f} starts={} wins={} failures={} auctions={} "
                        "log_lines={} rss_kb_first={} rss_kb_last={} rss_kb_peak={} "
-                       "frame_us_max={:.1f} play_frame_us_max={:.1f} scenes_entered={}",
+                       "frame_us_max={:.1f} play_frame_us_max={:.1f} (scene {} near game_s={:.1f}) "
+                       "scenes_entered={}",
                        frames, engine.time().timeExact, log.starts, log.wins, log.failures,
                        auctions, log.lines, firstRss, lastRss, peakRss, overallMax, playMax,
                        visited)
