@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
                        "scenes_entered={}",
                        frames, engine.time().timeExact, log.starts, log.wins, log.failures,
                        auctions, log.lines, firstRss, lastRss, peakRss, overallMax, playMax,
-                       visited)
+                       playMaxScene, playMaxAt, visited)
                 << std::endl;
     }
   }
