@@ -108,6 +108,7 @@ class AutoplayBot final : public Autoplay {
     game::core::GameLogic* level = Global::GameLogic.get();
     if (engine.activeSceneIndex() != scene_ || !(levelSeen_ == level)) {
       Release(input, now);
+      if (engine.activeSceneIndex() != scene_) attempt_ = 0;
       scene_ = engine.activeSceneIndex();
       levelSeen_ = level;
       NewLevel(now);
@@ -143,6 +144,11 @@ class AutoplayBot final : public Autoplay {
     }
     if (lost && lost->activeInHierarchy()) {
       Release(input, now);
+      // Caught: the next try takes the loot in another order and keeps further from views.
+      if (!lostCounted_) {
+        lostCounted_ = true;
+        ++attempt_;
+      }
       if (SceneObject* b = ButtonFor(engine, lost, "RestartLevel")) Tap(engine, input, *b, now);
       return true;
     }
@@ -199,6 +205,20 @@ class AutoplayBot final : public Autoplay {
     guardedSince_ = -1.0;
     auctionOpenedAt_ = -1.0;
     sold_ = false;
+    lostCounted_ = false;
+    sightMargin_ = kSightMargin + (attempt_ % 2 == 1 ? 1.5f : 0.0f);
+  }
+
+  // A detour [Units: world units] added to the way to loot item `index` on this try: none on the
+  // first try, so the nearest goes first; after a catch the order changes from try to try.
+  float LootDetour(int index) const {
+    if (attempt_ == 0) return 0.0f;
+    uint32_t h =
+        static_cast<uint32_t>(attempt_) * 2654435761u ^ static_cast<uint32_t>(index + 1) * 40503u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return static_cast<float>(h % 1000u) * 0.03f;
   }
 
   void Play(engine::Engine& engine, InputSink& input, game::core::GameLogic& level, double now) {
@@ -280,7 +300,7 @@ class AutoplayBot final : public Autoplay {
       const glm::vec3 p = resident->object().transform().position();
       const auto* sight = resident->object().GetComponent<game::residents::ResidentSight>();
       if (Flat(p, point) < near ||
-          (sight && InView(engine, *resident, *sight, point, kSightMargin, anyFacing))) {
+          (sight && InView(engine, *resident, *sight, point, sightMargin_, anyFacing))) {
         if (who) *who = resident;
         return true;
       }
@@ -315,10 +335,12 @@ class AutoplayBot final : public Autoplay {
     std::optional<glm::vec3> best, bestSafe;
     float bestLength = 0.0f, bestSafeLength = 0.0f;
     const game::residents::NpcController* guard = nullptr;
+    int index = -1;
     for (const engine::Transform* child : loot->transform().children()) {
+      ++index;
       if (!child->object().activeInHierarchy()) continue;
       const glm::vec3 p = child->position();
-      const float length = PathLength(at, PathTo(engine, at, p));
+      const float length = PathLength(at, PathTo(engine, at, p)) + LootDetour(index);
       const game::residents::NpcController* who = nullptr;
       // A steal takes a while: residents that could turn and see the spot count too.
       const bool guarded = Threatened(engine, p, residents, kGuardDistance, &who, true);
@@ -493,6 +515,9 @@ class AutoplayBot final : public Autoplay {
 
   engine::SeededRandom random_;
   int scene_ = -2;
+  int attempt_ = 0;  // tries at this level so far that ended in a catch
+  bool lostCounted_ = false;
+  float sightMargin_ = kSightMargin;
   engine::Ref<game::core::GameLogic> levelSeen_;
   bool holding_ = false;
   glm::vec2 finger_{0.0f};
