@@ -74,6 +74,9 @@ struct SdlMixerOutput::Impl {
       for (int c = 0; c < kChannels && !inUse; ++c)
         inUse = Mix_Playing(c) && Mix_GetChunk(c) == it->second.chunk;
       if (!inUse) {
+        // Finished sounds of that clip are forgotten with it, so no record keeps its address.
+        std::erase_if(playing,
+                      [&](const auto& entry) { return entry.second.chunk == it->second.chunk; });
         Mix_FreeChunk(it->second.chunk);
         it = converted.erase(it);
       } else {
