@@ -7,9 +7,9 @@
 namespace engine {
 
 void AnimationSystem::UpdateAnimation(float dt) {
-  for (AnimationController* c : engine_.FindAll<AnimationController>())
+  for (AnimationController* c : engine_.FindLive<AnimationController>())
     if (c->isActiveAndEnabled()) c->Update(dt);
-  for (ClipAnimation* c : engine_.FindAll<ClipAnimation>())
+  for (ClipAnimation* c : engine_.FindLive<ClipAnimation>())
     if (c->isActiveAndEnabled()) c->Update(dt);
 }
 

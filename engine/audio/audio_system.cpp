@@ -24,7 +24,8 @@ void AudioSystem::SetOutput(AudioOutput* output) {
 }
 
 void AudioSystem::UpdateAudio(float dt) {
-  for (AudioSource* s : engine_.FindAll<AudioSource>())
+  // A source plays only while live (OnDisable stops it).
+  for (AudioSource* s : engine_.FindLive<AudioSource>())
     if (s->isPlaying()) s->Advance(dt);
 }
 

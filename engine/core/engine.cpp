@@ -91,6 +91,7 @@ Engine::~Engine() {
     EI::FreeDestroyed(m);
   }
   m.sequences.StopEverything();
+  m.liveLists.clear();
   m.objects.clear();
   m.prefabs.clear();
   while (!m.subsystems.empty()) m.subsystems.pop_back();
@@ -241,7 +242,7 @@ SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
   Impl& m = *impl_;
   auto owned = std::make_unique<SceneObject>(*this, std::move(name));
   SceneObject& o = *owned;
-  o.inWorld_ = true;
+  EI::EnterWorld(m, o);
   m.objects.push_back(std::move(owned));
   if (parent && parent->inWorld_ && !parent->finalized_) {
     o.transform().SetParent(&parent->transform(), false);
@@ -323,6 +324,21 @@ void Engine::ForEachComponent(const std::function<void(Component&)>& fn,
       if (!o.components_[k]->isDestroyed()) fn(*o.components_[k]);
   }
   --m.walkDepth;
+}
+
+const std::vector<Component*>& Engine::LiveList(std::type_index type, bool created,
+                                                bool (*matches)(const Component&)) const {
+  Impl& m = *impl_;
+  for (const auto& list : m.liveLists)
+    if (list->type == type && list->created == created) return list->items;
+  auto list = std::make_unique<Impl::LiveList>(Impl::LiveList{type, created, matches, {}});
+  for (const auto& o : m.objects)
+    for (const auto& c : o->components_) {
+      const bool listed = created ? c->created_ && !c->finalized_ : c->live_;
+      if (listed && matches(*c)) list->items.push_back(c.get());
+    }
+  m.liveLists.push_back(std::move(list));
+  return m.liveLists.back()->items;
 }
 
 void Engine::AddSubsystem(std::type_index type, std::unique_ptr<Subsystem> subsystem) {

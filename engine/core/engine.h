@@ -116,6 +116,34 @@ class Engine {
     return all.empty() ? nullptr : all.front();
   }
   void ForEachComponent(const std::function<void(Component&)>& fn, bool includeInactive) const;
+  // The components of type T that are live (enabled, on an object active in the hierarchy: between
+  // their OnEnable and OnDisable), in creation order. The engine keeps this list as components
+  // are enabled, disabled, deactivated and destroyed, so reading it walks nothing. A component
+  // whose destroy is pending stays listed until the end of the frame (isActiveAndEnabled() is
+  // false then). The list changes while hooks run: read it through FindLive to call into code.
+  template <class T>
+  const std::vector<Component*>& LiveComponents() const {
+    return LiveList(std::type_index(typeid(T)), false,
+                    [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+  }
+  // The components of type T that are in the world: from OnCreate until they are destroyed,
+  // enabled or not, on active objects or not, in creation order. Outside hooks, those on objects
+  // active in the hierarchy are what FindAll<T>() finds.
+  template <class T>
+  const std::vector<Component*>& CreatedComponents() const {
+    return LiveList(std::type_index(typeid(T)), true,
+                    [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+  }
+  // A copy of LiveComponents<T>() without the components whose destroy is pending.
+  template <class T>
+  std::vector<T*> FindLive() const {
+    const std::vector<Component*>& live = LiveComponents<T>();
+    std::vector<T*> out;
+    out.reserve(live.size());
+    for (Component* c : live)
+      if (c->isActiveAndEnabled()) out.push_back(static_cast<T*>(c));
+    return out;
+  }
 
   // Resources under contentDir/resources. A path that names nothing or would leave that folder
   // gives nothing.
@@ -148,6 +176,8 @@ class Engine {
   friend class EngineInternals;
   void AddSubsystem(std::type_index type, std::unique_ptr<Subsystem> subsystem);
   Subsystem* FindSubsystem(std::type_index type) const;
+  const std::vector<Component*>& LiveList(std::type_index type, bool created,
+                                          bool (*matches)(const Component&)) const;
   std::unique_ptr<Impl> impl_;
 };
 

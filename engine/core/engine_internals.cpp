@@ -58,6 +58,51 @@ void EngineInternals::CallStart(Engine::Impl& impl, Behaviour& b) {
   b.OnStart();
 }
 
+namespace {
+// Creation order of live components: objects by the order they entered the world, components of
+// one object by their order on it.
+bool CreatedBefore(const Component* a, const Component* b) {
+  const SceneObject& oa = a->object();
+  const SceneObject& ob = b->object();
+  if (&oa != &ob) return EngineInternals::Serial(oa) < EngineInternals::Serial(ob);
+  for (const auto& c : EngineInternals::Components(oa)) {
+    if (c.get() == a) return a != b;
+    if (c.get() == b) return false;
+  }
+  return false;
+}
+
+// Adds `c` to or removes it from the lists of one kind that take it.
+void UpdateLists(Engine::Impl& impl, Component& c, bool created, bool on) {
+  for (auto& list : impl.liveLists) {
+    if (list->created != created || !list->matches(c)) continue;
+    auto& items = list->items;
+    if (on) {
+      items.insert(std::upper_bound(items.begin(), items.end(), &c, CreatedBefore), &c);
+    } else {
+      auto it = std::lower_bound(items.begin(), items.end(), &c, CreatedBefore);
+      if (it == items.end() || *it != &c) it = std::find(items.begin(), items.end(), &c);
+      if (it != items.end()) items.erase(it);
+    }
+  }
+}
+}  // namespace
+
+void EngineInternals::SetLive(Engine::Impl& impl, Component& c, bool on) {
+  c.live_ = on;
+  UpdateLists(impl, c, false, on);
+}
+
+void EngineInternals::SetCreated(Engine::Impl& impl, Component& c) {
+  c.created_ = true;
+  UpdateLists(impl, c, true, true);
+}
+
+void EngineInternals::SetFinalized(Engine::Impl& impl, Component& c) {
+  c.finalized_ = true;
+  if (c.created_) UpdateLists(impl, c, true, false);
+}
+
 void EngineInternals::AttachRaw(SceneObject& o, std::unique_ptr<Component> c) {
   c->owner_ = &o;
   o.components_.push_back(std::move(c));
@@ -65,7 +110,7 @@ void EngineInternals::AttachRaw(SceneObject& o, std::unique_ptr<Component> c) {
 
 void EngineInternals::AdoptTree(Engine::Impl& impl, ObjectTree& tree) {
   for (auto& owned : tree.objects) {
-    owned->inWorld_ = true;
+    EnterWorld(impl, *owned);
     for (auto& c : owned->components_)
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) impl.behaviours.push_back(b);
     impl.objects.push_back(std::move(owned));
@@ -78,18 +123,18 @@ void EngineInternals::SyncComponent(Engine::Impl& impl, Component& c) {
   if (!o.inWorld_ || c.finalized_) return;
   bool active = !c.destroyed_ && o.activeInHierarchy();
   if (active && !c.created_) {
-    c.created_ = true;
+    SetCreated(impl, c);
     CallCreate(impl, c);
     active = !c.destroyed_ && !c.finalized_ && o.activeInHierarchy();
   }
   const bool want = active && c.enabled_;
   if (want && !c.live_) {
-    c.live_ = true;
+    SetLive(impl, c, true);
     if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->started_)
       impl.pendingStart.push_back(b->id());
     CallEnable(impl, c);
   } else if (!want && c.live_) {
-    c.live_ = false;
+    SetLive(impl, c, false);
     CallDisable(impl, c);
   }
 }
@@ -132,11 +177,11 @@ void EngineInternals::DestroyNow(Engine::Impl& impl, Component& c) {
   c.destroyed_ = true;
   if (auto* b = dynamic_cast<Behaviour*>(&c)) impl.sequences.StopAll(*b);
   if (c.live_) {
-    c.live_ = false;
+    SetLive(impl, c, false);
     CallDisable(impl, c);
   }
   if (c.created_) CallDestroy(impl, c);
-  c.finalized_ = true;
+  SetFinalized(impl, c);
   impl.freePending = true;
 }
 

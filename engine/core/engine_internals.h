@@ -66,6 +66,18 @@ struct Engine::Impl {
 
   std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> subsystems;
 
+  // Live or created components by type (Engine::LiveComponents, Engine::CreatedComponents), each
+  // list in creation order. Made on first use; held by pointer so a list handed out stays put when
+  // another is added.
+  struct LiveList {
+    std::type_index type;
+    bool created;  // lists created components (Engine::CreatedComponents), not live ones
+    bool (*matches)(const Component&);
+    std::vector<Component*> items;
+  };
+  std::vector<std::unique_ptr<LiveList>> liveLists;
+  uint64_t nextObjectSerial = 0;  // SceneObject::serial_ of the next object entering the world
+
   std::vector<std::unique_ptr<SceneObject>> doomedObjects;  // reused while freeing
   std::vector<std::unique_ptr<Component>> doomedComponents;
   bool inEndPhase = false;  // phase 8 of Step, outside any callback
@@ -101,6 +113,20 @@ class EngineInternals {
   static void SetEnabledRaw(Component& c, bool on) { c.enabled_ = on; }
   static bool EnabledRaw(const Component& c) { return c.enabled_; }
   static void SetActiveRaw(SceneObject& o, bool on) { o.activeSelf_ = on; }
+  // Sets the live flag and keeps the live lists in step with it.
+  static void SetLive(Engine::Impl& impl, Component& c, bool on);
+  // Marks OnCreate as run, or the component as finalized, likewise.
+  static void SetCreated(Engine::Impl& impl, Component& c);
+  static void SetFinalized(Engine::Impl& impl, Component& c);
+  static uint64_t Serial(const SceneObject& o) { return o.serial_; }
+  static const std::vector<std::unique_ptr<Component>>& Components(const SceneObject& o) {
+    return o.components_;
+  }
+  // Gives an object entering the world its place in creation order.
+  static void EnterWorld(Engine::Impl& impl, SceneObject& o) {
+    o.inWorld_ = true;
+    o.serial_ = ++impl.nextObjectSerial;
+  }
 
   // World membership and lifecycle.
   // Attaches without running hooks (objects being loaded or cloned, templates).

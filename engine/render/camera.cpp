@@ -25,8 +25,10 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
 }
 
 Camera* Camera::Main(const Engine& engine) {
-  for (Camera* c : engine.FindAll<Camera>())
+  for (Component* live : engine.LiveComponents<Camera>()) {
+    auto* c = static_cast<Camera*>(live);
     if (c->isActiveAndEnabled() && (c->isMain || c->object().CompareTag("MainCamera"))) return c;
+  }
   return nullptr;
 }
 

@@ -12,7 +12,7 @@
 namespace engine {
 
 void RenderSystem::UpdateAnimation(float dt) {
-  for (ParticleEffect* p : engine_.FindAll<ParticleEffect>())
+  for (ParticleEffect* p : engine_.FindLive<ParticleEffect>())
     if (p->isPlaying() && p->isActiveAndEnabled()) p->Advance(dt);
 }
 

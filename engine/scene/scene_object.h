@@ -114,6 +114,7 @@ class SceneObject : public Object {
   bool isTemplate_ = false;  // a loaded prefab resource: never live, never found
   bool inWorld_ = false;     // owned by the engine's world (not being loaded, not a template)
   bool finalized_ = false;   // destroy carried out; freed at the next safe point
+  uint64_t serial_ = 0;      // rank in creation order, given on entering the world
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -184,8 +184,15 @@ void UISystem::Release(int id, glm::vec2 position) {
 }
 
 void UISystem::DispatchInput() {
-  for (Canvas* c : engine_.FindAll<Canvas>())
-    if (c->isRootCanvas()) c->UpdateLayout();
+  // Every canvas on an active object, enabled or not (as a walk of the world would find them).
+  canvases_.assign(engine_.CreatedComponents<Canvas>().begin(),
+                   engine_.CreatedComponents<Canvas>().end());
+  for (Component* live : canvases_) {
+    auto* c = static_cast<Canvas*>(live);
+    if (!c->isDestroyed() && !c->object().isDestroyed() && c->object().activeInHierarchy() &&
+        c->isRootCanvas())
+      c->UpdateLayout();
+  }
   for (const RawPointerEvent& e : input_.frameEvents()) {
     switch (e.kind) {
       case PointerKind::Down:

@@ -73,6 +73,7 @@ class UISystem final : public Subsystem {
   Input& input_;
   float dragThreshold_ = -1.0f;
   std::vector<PointerState> pointers_;
+  std::vector<Component*> canvases_;  // the canvases DispatchInput lays out this frame
 };
 
 // Registers Canvas, UIRect, Image, RawImage, Text and Button.
