@@ -32,8 +32,9 @@ struct SdlMixerOutput::Impl {
   };
   struct Playing {
     int channel = -1;
-    Mix_Chunk* chunk = nullptr;     // what was started on the channel
-    Mix_Chunk* ownChunk = nullptr;  // a chunk made for a start time inside the clip
+    Mix_Chunk* chunk = nullptr;                   // what was started on the channel
+    Mix_Chunk* ownChunk = nullptr;                // a chunk made for a start time inside the clip
+    const std::vector<uint8_t>* bytes = nullptr;  // the converted clip it plays from
     float volume = 1.0f;  // as last given while not muted (full when the play began muted)
     bool muted = false;
   };
@@ -73,10 +74,18 @@ struct SdlMixerOutput::Impl {
       bool inUse = false;
       for (int c = 0; c < kChannels && !inUse; ++c)
         inUse = Mix_Playing(c) && Mix_GetChunk(c) == it->second.chunk;
+      for (const auto& [key, p] : playing)
+        if (p.bytes == &it->second.bytes && Ours(p)) inUse = true;
       if (!inUse) {
         // Finished sounds of that clip are forgotten with it, so no record keeps its address.
-        std::erase_if(playing,
-                      [&](const auto& entry) { return entry.second.chunk == it->second.chunk; });
+        for (auto p = playing.begin(); p != playing.end();) {
+          if (p->second.bytes != &it->second.bytes) {
+            ++p;
+            continue;
+          }
+          if (p->second.ownChunk) Mix_FreeChunk(p->second.ownChunk);
+          p = playing.erase(p);
+        }
         Mix_FreeChunk(it->second.chunk);
         it = converted.erase(it);
       } else {
@@ -148,6 +157,7 @@ void SdlMixerOutput::Play(ObjectId source, const AudioClipRef& clip,
 
   Impl::Playing p;
   p.chunk = c->chunk;
+  p.bytes = &c->bytes;
   // A start inside the clip plays from there: a chunk over the rest of the converted bytes.
   const int frame = m.frameBytes();
   const double seconds = std::max(0.0, static_cast<double>(settings.startTime)) / settings.pitch;
