@@ -24,6 +24,7 @@
 #include "game/player/player_controller.h"
 #include "game/residents/npc_controller.h"
 #include "game/residents/resident_sight.h"
+#include "game/theft/check_won.h"
 #include "game/theft/interaction_objects.h"
 
 namespace burglar {
@@ -51,6 +52,9 @@ constexpr double kGuardPatience = 2.0;  // [Units: s] before luring a guard away
 constexpr float kHideUntilAway = 8.0f;  // [Units: world units] residents kept off the car
 constexpr double kLeastHide = 1.5;      // [Units: s] in the car at least
 constexpr double kMostHide = 15.0;      // [Units: s] in the car at most
+constexpr float kStealAbort = 3.5f;     // [Units: world units] a resident this near ends a steal
+constexpr double kFleeTime = 2.0;       // [Units: s] of making for the car after leaving a steal
+constexpr double kStealCommit = 1.5;    // steal times after which a steal is seen through
 
 bool IsInside(const SceneObject& object, const SceneObject& ancestor) {
   return object.transform().IsChildOf(ancestor.transform());
@@ -203,6 +207,8 @@ class AutoplayBot final : public Autoplay {
     lastProgressAt_ = now;
     waitingSince_ = -1.0;
     guardedSince_ = -1.0;
+    fleeUntil_ = -1.0;
+    stealSince_ = -1.0;
     auctionOpenedAt_ = -1.0;
     sold_ = false;
     lostCounted_ = false;
@@ -229,15 +235,28 @@ class AutoplayBot final : public Autoplay {
       return;
     }
     if (Global::gruz) carriedLargeItem_ = true;
-    // A steal or a device switching on runs while he stands still: keep off the joystick.
-    if (Global::voryet) {
-      Release(input, now);
-      lastProgressAt_ = now;
-      return;
-    }
     const glm::vec3 at = burglar->transform().position();
     const std::vector<game::residents::NpcController*> residents =
         engine.FindAll<game::residents::NpcController>();
+    // A steal or a device switching on runs while he stands still: keep off the joystick, unless
+    // a resident comes up or gives chase early in a steal, when he lets the item be and makes for
+    // the car (a fresh drag ends the steal). Past that point he stays to finish it.
+    if (Global::voryet) {
+      if (stealSince_ < 0) stealSince_ = now;
+      const bool danger =
+          std::any_of(residents.begin(), residents.end(), [](const auto* r) { return r->run; }) ||
+          std::any_of(residents.begin(), residents.end(), [at](const auto* r) {
+            return Flat(r->object().transform().position(), at) < kStealAbort;
+          });
+      if (!danger || now - stealSince_ > kStealCommit * Global::StealTime) {
+        Release(input, now);
+        lastProgressAt_ = now;
+        return;
+      }
+      fleeUntil_ = now + kFleeTime;
+    } else {
+      stealSince_ = -1.0;
+    }
     // Hidden in the car: let go, and stay in until the residents are well away; the next drag
     // brings him out.
     if (!root->activeSelf()) {
@@ -257,6 +276,18 @@ class AutoplayBot final : public Autoplay {
     bool careful = true;  // wait out residents' views on the way
     if (chased) {
       goal = CarPosition(level);  // hiding in the car ends every chase
+      device_ = nullptr;
+      careful = false;
+      // Still standing at the car where he dropped his load: the door opens only to one who
+      // comes up to it, so he steps back out first.
+      const auto* door = engine.FindFirst<game::theft::CheckWon>();
+      if (goal && door && door->count == 1 && !Global::gruz) {
+        const glm::vec3 away = at - *goal;
+        Walk(engine, input, at, at + glm::normalize(glm::vec3(away.x, 0.0f, away.z) + 1e-4f), now);
+        return;
+      }
+    } else if (now < fleeUntil_) {
+      goal = CarPosition(level);
       device_ = nullptr;
       careful = false;
     } else if (SwitchingDevice(now)) {
@@ -531,6 +562,8 @@ class AutoplayBot final : public Autoplay {
   double waitingSince_ = -1.0;
   double guardedSince_ = -1.0;
   double hiddenSince_ = -1.0;
+  double fleeUntil_ = -1.0;
+  double stealSince_ = -1.0;
   engine::Ref<game::theft::InteractionObjects> device_;  // the device being switched on
   double deviceSince_ = 0.0;
   std::vector<engine::Ref<game::theft::InteractionObjects>> usedDevices_;
