@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
+
+#include "engine/platform/haptics.h"
+#include "engine/storage/memory_settings.h"
 
 namespace engine {
 namespace {
@@ -19,43 +21,6 @@ class ErrorStreamDiagnostics final : public Diagnostics {
     std::fprintf(stderr, "[engine] warning: %.*s\n", static_cast<int>(m.size()), m.data());
   }
   void Info(std::string_view) override {}
-};
-
-class MemorySettings final : public StoredSettings {
- public:
-  int32_t GetInt(const std::string& key, int32_t fallback) const override {
-    auto it = ints_.find(key);
-    return it == ints_.end() ? fallback : it->second;
-  }
-  void SetInt(const std::string& key, int32_t value) override {
-    strings_.erase(key);
-    ints_[key] = value;
-  }
-  std::string GetString(const std::string& key, const std::string& fallback) const override {
-    auto it = strings_.find(key);
-    return it == strings_.end() ? fallback : it->second;
-  }
-  void SetString(const std::string& key, const std::string& value) override {
-    ints_.erase(key);
-    strings_[key] = value;
-  }
-  bool HasKey(const std::string& key) const override {
-    return ints_.count(key) > 0 || strings_.count(key) > 0;
-  }
-
- private:
-  std::map<std::string, int32_t> ints_;
-  std::map<std::string, std::string> strings_;
-};
-
-class NoHaptics final : public Haptics {
- public:
-  void Play(HapticPreset) override {}
-  void SetActive(bool on) override { active_ = on; }
-  bool isActive() const override { return active_; }
-
- private:
-  bool active_ = true;
 };
 
 // splitmix64: small, fast and the same on every platform.
@@ -118,7 +83,7 @@ class Defaults final : public DefaultServices {
   DiscardLog log;
   ErrorStreamDiagnostics diagnostics;
   MemorySettings settings;
-  NoHaptics haptics;
+  NullHaptics haptics;
   SeededRandom random;
   NoNetwork reachability;
   NoEngineAnalytics engineAnalytics;
