@@ -7,7 +7,7 @@ namespace engine {
 void NullAudioOutput::Play(ObjectId source, const AudioClipRef& clip,
                            const PlaybackSettings& settings) {
   if (!clip) return;
-  plays_.push_back(PlayRecord{source, clip->name, settings});
+  if (keepPlays_) plays_.push_back(PlayRecord{source, clip->name, settings});
   if (trace_) trace_->Sound(clip->name);
 }
 

@@ -34,7 +34,8 @@ class AudioOutput {
 };
 
 // Plays nothing. Each play is written to the trace (kind "sound", the clip's name) when one is
-// given, and kept in `plays` for tests.
+// given, and kept in `plays` for tests unless `keepPlays` is false (a long headless run would
+// otherwise hold every sound it ever played).
 class NullAudioOutput final : public AudioOutput {
  public:
   struct PlayRecord {
@@ -43,7 +44,8 @@ class NullAudioOutput final : public AudioOutput {
     PlaybackSettings settings;
   };
 
-  explicit NullAudioOutput(Trace* trace = nullptr) : trace_(trace) {}
+  explicit NullAudioOutput(Trace* trace = nullptr, bool keepPlays = true)
+      : trace_(trace), keepPlays_(keepPlays) {}
   void Play(ObjectId source, const AudioClipRef& clip, const PlaybackSettings& settings) override;
   void Stop(ObjectId) override {}
   void SetVolume(ObjectId, float) override {}
@@ -55,6 +57,7 @@ class NullAudioOutput final : public AudioOutput {
 
  private:
   Trace* trace_;
+  bool keepPlays_;
   std::vector<PlayRecord> plays_;
 };
 

@@ -16,7 +16,8 @@ std::string LastSegment(std::string_view path) {
 
 AudioSystem::AudioSystem(Engine& engine, AudioOutput* output)
     : engine_(engine),
-      nullOutput_(std::make_unique<NullAudioOutput>(engine.services().trace)),
+      // Nobody reads the fallback's records: it only traces.
+      nullOutput_(std::make_unique<NullAudioOutput>(engine.services().trace, /*keepPlays=*/false)),
       output_(output ? output : nullOutput_.get()) {}
 
 void AudioSystem::SetOutput(AudioOutput* output) {
