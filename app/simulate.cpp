@@ -103,15 +103,17 @@ int RunSimulate(const SimulateOptions& options, std::ostream& err,
   engine::StderrDiagnostics diagnostics(options.quiet);
   engine::SqliteSettings save(options.save.value_or(engine::DefaultSettingsPath()), &diagnostics);
   std::ofstream* traceFile = run.traceFile.get();
-  engine::Trace trace([traceFile, &onLine](const std::string& line) {
-    if (traceFile) {
-      *traceFile << line << '\n';
-      // A "save" line is made once its write has been committed; it reaches the file at once,
-      // so a run killed at any moment leaves a trace whose saves are all in the database.
-      if (line.find(",\"kind\":\"save\"") != std::string::npos) traceFile->flush();
-    }
-    if (onLine) onLine(line);
-  });
+  engine::Trace trace(
+      [traceFile, &onLine](const std::string& line) {
+        if (traceFile) {
+          *traceFile << line << '\n';
+          // A "save" line is made once its write has been committed; it reaches the file at once,
+          // so a run killed at any moment leaves a trace whose saves are all in the database.
+          if (line.find(",\"kind\":\"save\"") != std::string::npos) traceFile->flush();
+        }
+        if (onLine) onLine(line);
+      },
+      /*keepLines=*/false);
   HeadlessServices services(trace, save, options.seed, diagnostics);
   auto types = CreateTypeRegistry();
   int status = 0;

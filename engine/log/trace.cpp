@@ -47,7 +47,8 @@ std::string Members(const Json& object) {
 
 }  // namespace
 
-Trace::Trace(std::function<void(const std::string& line)> sink) : sink_(std::move(sink)) {}
+Trace::Trace(std::function<void(const std::string& line)> sink, bool keepLines)
+    : sink_(std::move(sink)), keepLines_(keepLines) {}
 
 void Trace::Log(std::string_view text) {
   Emit(Members(Json{{"text", text}}), "log");
@@ -122,8 +123,8 @@ void Trace::Emit(std::string fieldsJson, std::string_view kind) {
   line.pop_back();  // reopen the object for the kind's fields
   if (!fieldsJson.empty()) line.append(",").append(fieldsJson);
   line.push_back('}');
-  lines_.push_back(line);
-  if (sink_) sink_(lines_.back());
+  if (sink_) sink_(line);
+  if (keepLines_) lines_.push_back(std::move(line));
 }
 
 }  // namespace engine

@@ -22,8 +22,10 @@ struct Time;
 
 class Trace {
  public:
-  // Lines are kept in memory; `sink`, when set, also receives each line as it is made.
-  explicit Trace(std::function<void(const std::string& line)> sink = nullptr);
+  // Lines are kept in memory; `sink`, when set, also receives each line as it is made. With
+  // `keepLines` false only the sink sees them (long runs that write their trace out).
+  explicit Trace(std::function<void(const std::string& line)> sink = nullptr,
+                 bool keepLines = true);
 
   void SetTime(const Time* time) { time_ = time; }  // the engine's clock, for "t" and "frame"
 
@@ -44,6 +46,7 @@ class Trace {
   void Emit(std::string fieldsJson, std::string_view kind);
   const Time* time_ = nullptr;
   std::function<void(const std::string&)> sink_;
+  bool keepLines_ = true;
   std::vector<std::string> lines_;
 };
 

@@ -1,5 +1,5 @@
 // A long headless run holds no more memory for what it has already done: sounds played without
-// an audio device are traced and forgotten.
+// an audio device are traced and forgotten, and a trace that is written out is not also kept.
 #include <malloc.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/log/game_log.h"
+#include "engine/log/trace.h"
 #include "engine/ui/media_module.h"
 
 namespace {
@@ -41,6 +42,15 @@ TEST(HeadlessMemory, SoundsWithoutADeviceAreNotKept) {
   for (int i = 0; i < 20000; ++i) source->Play();
   world.Step(1.0f / 60.0f);
   EXPECT_LT(HeapInUse(), before + 256 * 1024) << "every play was kept";
+}
+
+// `burglar simulate` writes its trace through a sink and keeps no lines.
+TEST(HeadlessMemory, ATraceWrittenOutIsNotAlsoKept) {
+  int written = 0;
+  engine::Trace trace([&written](const std::string&) { ++written; }, /*keepLines=*/false);
+  for (int i = 0; i < 1000; ++i) trace.Log("line");
+  EXPECT_EQ(written, 1000);
+  EXPECT_TRUE(trace.lines().empty());
 }
 
 }  // namespace
