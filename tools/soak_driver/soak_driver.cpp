@@ -1,15 +1,22 @@
 // The autoplay bot plays from the launch scene on the simulated clock, as fast as it can, for a
 // given wall-clock time. Every sample period one line goes to standard output:
 //   sample wall_s=60.0 game_s=2400.0 frames=144000 scene=3 starts=57 wins=20 failures=36
-//          auctions=4 rss_kb=81234 frame_us_mean=412.3 frame_us_max=51200.0
+//          auctions=4 stalls=0 rss_kb=81234 heap_kb=40321 frame_us_mean=412.3 frame_us_max=51200.0
 //          play_frame_us_max=2210.5
 // (level starts, wins and failures as the game reports them; frame times are wall-clock
 // microseconds of one Engine::Step, the largest since the last sample, and the largest of the
-// frames that load no scene)
-// and a summary at the end. Services are the window's kind, without a trace (a trace keeps
-// every line in memory, which would hide the game's own use): the game log is counted and
-// dropped, settings go to a fresh database in a temporary folder.
+// frames that load no scene; the summary also gives that frame's thread CPU time, which does
+// not count time the machine gave to other programs)
+// and a summary at the end. With --reload N the scene N is also loaded again at a fixed frame
+// interval, so scene loads repeat even where the bot would stay in one level. When the game log
+// stays silent for --stall game seconds (the bot stuck somewhere), the scene is loaded again and
+// the stall counted. Services are the
+// window's kind, without a trace (a trace keeps every line in memory, which would hide the game's
+// own use): the game log is counted and dropped, settings go to a fresh database in a temporary
+// folder.
+#include <malloc.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,12 +52,30 @@ class CountingLog final : public engine::GameLog {
  public:
   void Write(std::string_view line) override {
     ++lines;
+    lastLineAt = now ? *now : 0.0;
     if (line.starts_with("Analytics - LevelStart")) ++starts;
     if (line.starts_with("Analytics - LevelWin")) ++wins;
     if (line.starts_with("Analytics - LevelFailed")) ++failures;
   }
   int64_t lines = 0, starts = 0, wins = 0, failures = 0;
+  const double* now = nullptr;  // game clock
+  double lastLineAt = 0.0;      // [Units: s] game time of the latest line
 };
+
+// Bytes the program holds from the heap (allocated and not yet freed), in kilobytes: unlike the
+// resident size it does not include freed memory the allocator keeps.
+int64_t HeapKilobytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<int64_t>((info.uordblks + info.hblkhd) / 1024);
+}
+
+// CPU time of this thread: unlike wall-clock time it does not count time the machine gave to
+// other programs.
+double ThreadCpuMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 int64_t ResidentKilobytes() {
   std::ifstream status("/proc/self/status");
@@ -73,6 +98,17 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   app.add_option("--seed", seed, "Seed of the random numbers and the bot");
   app.add_option("--content", content, "Content folder");
+  int reloadScene = -1, reloadFrames = 600;
+  app.add_option("--reload", reloadScene,
+                 "Also load this scene again every --reload-frames frames, whatever the bot does")
+      ->check(CLI::Range(0, burglar::kLastScene));
+  app.add_option("--reload-frames", reloadFrames, "Frames between those loads")
+      ->check(CLI::PositiveNumber);
+  double stallSeconds = 120.0;
+  app.add_option("--stall", stallSeconds,
+                 "Game seconds without a game log line after which the scene is loaded again "
+                 "(counted as a stall)")
+      ->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
 
   std::string folder = (fs::temp_directory_path() / "burglar-soak-XXXXXX").string();
@@ -110,7 +146,8 @@ int main(int argc, char** argv) {
                                                 std::chrono::duration<double>(minutes * 60.0));
       Clock::time_point nextSample = start + std::chrono::duration_cast<Clock::duration>(
                                                  std::chrono::duration<double>(sampleSeconds));
-      int64_t frames = 0, auctions = 0;
+      int64_t frames = 0, auctions = 0, stalls = 0;
+      log.now = &engine.time().timeExact;
       int lastScene = engine.activeSceneIndex();
       bool auctionShown = false;
       std::map<int, int64_t> visits{{lastScene, 1}};  // scene -> times it became the active one
@@ -118,17 +155,29 @@ int main(int argc, char** argv) {
       double periodPlayMax = 0.0, playMax = 0.0, playMaxAt = 0.0;
       int playMaxScene = -1;
       constexpr size_t kLoadLag = 3;
-      std::deque<double> pending;  // the latest frames, not yet known to be play frames
+      // The latest frames (wall, thread CPU microseconds), not yet known to be play frames.
+      std::deque<std::pair<double, double>> pending;
+      double playCpuMax = 0.0;
       int64_t lastStarts = log.starts;
       int64_t periodFrames = 0;
       int64_t firstRss = -1, lastRss = -1, peakRss = 0;
       while (true) {
         const double frameTime = engine.time().timeExact + burglar::kFrameStep;
         bot->BeforeFrame(engine, sink, frameTime);
+        if (reloadScene >= 0 && frames % reloadFrames == reloadFrames - 1)
+          engine.LoadScene(reloadScene);
+        if (engine.time().timeExact - log.lastLineAt > stallSeconds &&
+            !engine.isSceneLoadPending()) {
+          ++stalls;
+          log.lastLineAt = engine.time().timeExact;
+          engine.LoadScene(engine.activeSceneIndex());
+        }
         const Clock::time_point before = Clock::now();
+        const double cpuBefore = ThreadCpuMicroseconds();
         engine.Step(burglar::kFrameStep);
         const Clock::time_point after = Clock::now();
         const double us = std::chrono::duration<double, std::micro>(after - before).count();
+        const double cpuUs = ThreadCpuMicroseconds() - cpuBefore;
         ++frames;
         ++periodFrames;
         periodSum += us;
@@ -148,11 +197,13 @@ int main(int argc, char** argv) {
         if (loading) {
           pending.clear();
         } else {
-          pending.push_back(us);
+          pending.emplace_back(us, cpuUs);
           if (pending.size() > kLoadLag) {
-            periodPlayMax = std::max(periodPlayMax, pending.front());
-            if (pending.front() > playMax) {
-              playMax = pending.front();
+            const auto [wallUs, frameCpuUs] = pending.front();
+            periodPlayMax = std::max(periodPlayMax, wallUs);
+            playCpuMax = std::max(playCpuMax, frameCpuUs);
+            if (wallUs > playMax) {
+              playMax = wallUs;
               playMaxAt = engine.time().timeExact;
               playMaxScene = engine.activeSceneIndex();
             }
@@ -172,12 +223,12 @@ int main(int argc, char** argv) {
           std::cout
               << fmt::format(
                      "sample wall_s={:.1f} game_s={:.1f} frames={} scene={} starts={} wins={} "
-                     "failures={} auctions={} rss_kb={} frame_us_mean={:.1f} "
+                     "failures={} auctions={} stalls={} rss_kb={} heap_kb={} frame_us_mean={:.1f} "
                      "frame_us_max={:.1f} play_frame_us_max={:.1f}",
                      std::chrono::duration<double>(after - start).count(), engine.time().timeExact,
                      frames, engine.activeSceneIndex(), log.starts, log.wins, log.failures,
-                     auctions, rss, periodFrames ? periodSum / periodFrames : 0.0, periodMax,
-                     periodPlayMax)
+                     auctions, stalls, rss, HeapKilobytes(),
+                     periodFrames ? periodSum / periodFrames : 0.0, periodMax, periodPlayMax)
               << std::endl;
           periodSum = periodMax = periodPlayMax = 0.0;
           periodFrames = 0;
@@ -190,12 +241,13 @@ int main(int argc, char** argv) {
       for (const auto& [scene, n] : visits) visited += fmt::format(" {}:{}", scene, n);
       std::cout << fmt::format(
                        "summary frames={} game_s={:.1f} starts={} wins={} failures={} auctions={} "
-                       "log_lines={} rss_kb_first={} rss_kb_last={} rss_kb_peak={} "
+                       "stalls={} log_lines={} rss_kb_first={} rss_kb_last={} rss_kb_peak={} "
                        "frame_us_max={:.1f} play_frame_us_max={:.1f} (scene {} near game_s={:.1f}) "
+                       "play_frame_cpu_us_max={:.1f} "
                        "scenes_entered={}",
                        frames, engine.time().timeExact, log.starts, log.wins, log.failures,
-                       auctions, log.lines, firstRss, lastRss, peakRss, overallMax, playMax,
-                       playMaxScene, playMaxAt, visited)
+                       auctions, stalls, log.lines, firstRss, lastRss, peakRss, overallMax, playMax,
+                       playMaxScene, playMaxAt, playCpuMax, visited)
                 << std::endl;
     }
   }
