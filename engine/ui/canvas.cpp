@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/ui/screen_plane.h"
 #include "engine/ui/ui_rect.h"
 
 namespace engine {
@@ -73,14 +74,7 @@ bool Canvas::ScreenToCanvasLocal(glm::vec2 screen, glm::vec2& local) const {
   }
   Camera* cam = eventCamera();
   if (!cam) return false;
-  Camera::Ray ray = cam->ScreenPointToRay(glm::vec3(screen, 0.0f));
-  glm::vec3 normal = transform().forward();
-  float denom = glm::dot(normal, ray.direction);
-  if (std::abs(denom) < 1e-6f) return false;
-  float t = glm::dot(transform().position() - ray.origin, normal) / denom;
-  if (t < 0.0f) return false;
-  local = glm::vec2(transform().InverseTransformPoint(ray.GetPoint(t)));
-  return true;
+  return ScreenToPlaneLocal(*cam, transform(), screen, local);
 }
 
 glm::vec2 Canvas::CanvasLocalToScreen(glm::vec2 local) const {

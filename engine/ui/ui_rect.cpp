@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/screen_plane.h"
 
 namespace engine {
 
@@ -84,14 +85,7 @@ bool UIRect::ScreenToLocal(glm::vec2 screen, glm::vec2& local) const {
   if (c && c->rootCanvas().renderMode == CanvasRenderMode::WorldSpace) {
     Camera* cam = c->eventCamera();
     if (!cam) return false;
-    Camera::Ray ray = cam->ScreenPointToRay(glm::vec3(screen, 0.0f));
-    glm::vec3 normal = transform().forward();
-    float denom = glm::dot(normal, ray.direction);
-    if (std::abs(denom) < 1e-6f) return false;
-    float t = glm::dot(transform().position() - ray.origin, normal) / denom;
-    if (t < 0.0f) return false;
-    local = glm::vec2(transform().InverseTransformPoint(ray.GetPoint(t)));
-    return true;
+    return ScreenToPlaneLocal(*cam, transform(), screen, local);
   }
   // Screen canvases are laid out in pixels: the world x, y of an element is its screen point.
   glm::vec3 world(screen, transform().position().z);
