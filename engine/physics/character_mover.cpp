@@ -46,6 +46,11 @@ bool CharacterMover::DescribeShape(glm::vec3 scale, physics::ShapeDesc& out,
   return true;
 }
 
+bool CharacterMover::ReadShapeInputs(ShapeInputs& out) const {
+  out = {center, glm::vec4(radius, height, skinWidth, 0.0f), 0, isTrigger};
+  return true;
+}
+
 uint8_t CharacterMover::Move(glm::vec3 delta) {
   if (!isActiveAndEnabled()) return kCollidedNone;
   auto* world = engine().Get<PhysicsWorld>();

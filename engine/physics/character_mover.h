@@ -39,6 +39,7 @@ class CharacterMover : public Collider {
 
   // The capsule (radius + skinWidth margin) that stands for the mover in trigger tests.
   bool DescribeShape(glm::vec3 scale, physics::ShapeDesc& out, std::string& error) const override;
+  bool ReadShapeInputs(ShapeInputs& out) const override;
 
  private:
   uint8_t flags_ = kCollidedNone;

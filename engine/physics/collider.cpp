@@ -47,6 +47,10 @@ Rigidbody* Collider::attachedRigidbody() const {
   return nullptr;
 }
 
+bool Collider::ReadShapeInputs(ShapeInputs&) const {
+  return false;
+}
+
 void Collider::OnEnable() {
   if (auto* world = engine().Get<PhysicsWorld>()) world->impl_->Register(*this);
 }
@@ -105,6 +109,11 @@ bool BoxCollider::DescribeShape(glm::vec3 scale, physics::ShapeDesc& out,
   return true;
 }
 
+bool BoxCollider::ReadShapeInputs(ShapeInputs& out) const {
+  out = {center, glm::vec4(size, 0.0f), 0, isTrigger};
+  return true;
+}
+
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
   t.Inherit<Collider>().Field("radius", &SphereCollider::radius);
 }
@@ -119,6 +128,11 @@ bool SphereCollider::DescribeShape(glm::vec3 scale, physics::ShapeDesc& out,
   const glm::vec3 s = glm::abs(scale);
   out.kind = physics::ShapeKind::Sphere;
   out.radius = radius * std::max({s.x, s.y, s.z});
+  return true;
+}
+
+bool SphereCollider::ReadShapeInputs(ShapeInputs& out) const {
+  out = {center, glm::vec4(radius, 0.0f, 0.0f, 0.0f), 0, isTrigger};
   return true;
 }
 
@@ -151,6 +165,11 @@ bool CapsuleCollider::DescribeShape(glm::vec3 scale, physics::ShapeDesc& out,
   out.axis = a;
   out.radius = radius * across;
   out.height = std::max(height * s[a], 2.0f * out.radius);
+  return true;
+}
+
+bool CapsuleCollider::ReadShapeInputs(ShapeInputs& out) const {
+  out = {center, glm::vec4(radius, height, 0.0f, 0.0f), direction, isTrigger};
   return true;
 }
 

@@ -46,6 +46,18 @@ class Collider : public Component {
   virtual bool DescribeShape(glm::vec3 scale, physics::ShapeDesc& out,
                              std::string& error) const = 0;
 
+  // The fields the shape is built from, in a form compared cheaply: the physics world skips
+  // colliders whose inputs, transform and layer are as they were at the last sync.
+  struct ShapeInputs {
+    glm::vec3 center{0.0f};
+    glm::vec4 sizes{0.0f};
+    int32_t choice = 0;
+    bool trigger = false;
+    friend bool operator==(const ShapeInputs&, const ShapeInputs&) = default;
+  };
+  // False when the shape depends on more than fits in ShapeInputs (it is then rebuilt each sync).
+  virtual bool ReadShapeInputs(ShapeInputs& out) const;
+
  protected:
   void OnEnable() override;
   void OnDisable() override;
@@ -62,6 +74,7 @@ class BoxCollider : public Collider {
 
   static void Reflect(TypeBuilder<BoxCollider>& t);
   bool DescribeShape(glm::vec3 scale, physics::ShapeDesc& out, std::string& error) const override;
+  bool ReadShapeInputs(ShapeInputs& out) const override;
 };
 
 class SphereCollider : public Collider {
@@ -70,6 +83,7 @@ class SphereCollider : public Collider {
 
   static void Reflect(TypeBuilder<SphereCollider>& t);
   bool DescribeShape(glm::vec3 scale, physics::ShapeDesc& out, std::string& error) const override;
+  bool ReadShapeInputs(ShapeInputs& out) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -80,6 +94,7 @@ class CapsuleCollider : public Collider {
 
   static void Reflect(TypeBuilder<CapsuleCollider>& t);
   bool DescribeShape(glm::vec3 scale, physics::ShapeDesc& out, std::string& error) const override;
+  bool ReadShapeInputs(ShapeInputs& out) const override;
 };
 
 // A mesh: a primitive named by `mesh` ("cube", "sphere", "cylinder", "capsule", "quad",

@@ -117,6 +117,14 @@ void PhysicsWorld::Impl::Sync(uint32_t index) {
   const Transform& t = c.transform();
   const uint64_t stamp = t.worldChangeCount();
   const bool moved = stamp != r.stamp;
+  // Most colliders do not change from one sync to the next: nothing to rebuild or move.
+  Collider::ShapeInputs inputs;
+  const bool inputsKnown = c.ReadShapeInputs(inputs);
+  const int layer = c.object().layer();
+  if (!moved && inputsKnown && r.inputsKnown && r.body && r.ownersSeen == ownersVersion &&
+      layer == r.layer && inputs == r.inputs)
+    return;
+  r.inputsKnown = false;
   if (moved) {
     r.stamp = stamp;
     r.origin = t.position();
@@ -151,7 +159,6 @@ void PhysicsWorld::Impl::Sync(uint32_t index) {
     r.chainSeen = chain;
   }
   const bool trigger = c.isTrigger && !r.mover;
-  const int layer = c.object().layer();
   if (r.body && (r.trigger != trigger || r.bodyMotion != r.motion || r.bodyOwner != r.owner))
     RemoveBody(r);  // these decide which pairs exist: the body is built anew
   if (!r.body) {
@@ -190,6 +197,8 @@ void PhysicsWorld::Impl::Sync(uint32_t index) {
   r.layer = layer;
   r.bodyMotion = r.motion;
   r.bodyOwner = r.owner;
+  r.inputs = inputs;
+  r.inputsKnown = inputsKnown;
 }
 
 // --- Step and callbacks ------------------------------------------------------------------

@@ -37,9 +37,11 @@ struct PhysicsWorld::Impl {
     uint32_t owner = 0;
     physics::Motion bodyMotion = physics::Motion::Static;  // what the body was built with
     uint32_t bodyOwner = 0;
-    uint64_t ownersSeen = ~0ull;  // ownersVersion when the owner was last worked out
-    std::size_t chainSeen = 0;    // the ancestors then (a hash of their addresses)
-    std::string reported;         // the last shape fault reported, so it is told once
+    uint64_t ownersSeen = ~0ull;   // ownersVersion when the owner was last worked out
+    std::size_t chainSeen = 0;     // the ancestors then (a hash of their addresses)
+    std::string reported;          // the last shape fault reported, so it is told once
+    Collider::ShapeInputs inputs;  // what the body was built from, when inputsKnown
+    bool inputsKnown = false;
     bool live = false;
   };
 
