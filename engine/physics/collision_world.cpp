@@ -9,6 +9,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include "engine/physics/simple_overlap.h"
+#include "engine/physics/upright_capsule.h"
 
 namespace engine::physics {
 namespace {
@@ -601,8 +602,8 @@ std::vector<Hit> CollisionWorld::RaycastAll(glm::vec3 origin, glm::vec3 directio
 namespace {
 
 // An upright capsule shape on the stack; a sphere when the height leaves no cylinder.
-struct UprightCapsule {
-  UprightCapsule(float radius, float height)
+struct CapsuleShapes {
+  CapsuleShapes(float radius, float height)
       : capsule(radius, std::max(height - 2.0f * radius, 0.0f)), sphere(radius) {}
   const btConvexShape* get(float radius, float height) const {
     return height - 2.0f * radius > 1e-6f ? static_cast<const btConvexShape*>(&capsule)
@@ -612,6 +613,19 @@ struct UprightCapsule {
   btSphereShape sphere;
 };
 
+UprightCapsule QueryCapsule(float radius, float height, glm::vec3 centre) {
+  const float cylinder = height - 2.0f * radius;
+  return {centre, radius, cylinder > 1e-6f ? 0.5f * cylinder : 0.0f};
+}
+
+// The broadphase box around an upright capsule going from `from` to `to`.
+void CapsuleBounds(const UprightCapsule& c, glm::vec3 from, glm::vec3 to, btVector3& lo,
+                   btVector3& hi) {
+  const glm::vec3 half(c.radius, c.halfSegment + c.radius, c.radius);
+  lo = ToBt(glm::min(from, to) - half);
+  hi = ToBt(glm::max(from, to) + half);
+}
+
 }  // namespace
 
 std::optional<Hit> CollisionWorld::SweepCapsule(float radius, float height, glm::vec3 from,
@@ -619,26 +633,65 @@ std::optional<Hit> CollisionWorld::SweepCapsule(float radius, float height, glm:
   const glm::vec3 motion = to - from;
   const float len = glm::length(motion);
   if (!(radius > 0.0f) || !Finite(from) || !Finite(to) || len <= 1e-7f) return std::nullopt;
-  UprightCapsule shape(radius, height);
-  struct Callback final : btCollisionWorld::ClosestConvexResultCallback {
-    Callback(const btVector3& a, const btVector3& b, const Impl& w, const QueryFilter& f)
-        : ClosestConvexResultCallback(a, b), world(w), filter(f) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return world.Accepts(proxy, filter);
+  const UprightCapsule query = QueryCapsule(radius, height, from);
+  // Every body whose box the sweep's box meets: the simple kinds are swept exactly here, the
+  // others by Bullet's convex cast.
+  struct Candidates final : btBroadphaseAabbCallback {
+    Candidates(const Impl& w, const QueryFilter& f, const UprightCapsule& q, glm::vec3 m,
+               const btConvexShape* s, const btTransform& a, const btTransform& b)
+        : world(w), filter(f), query(q), motion(m), shape(s), from(a), to(b) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      const Impl::Slot* slot = world.SlotOf(object);
+      if (!slot || !world.Accepts(*slot, filter)) return true;
+      SweepContact contact;
+      if (const auto exact = SweepUprightCapsule(query, motion, slot->desc)) {
+        if (!*exact) return true;
+        contact = **exact;
+      } else {
+        btCollisionWorld::ClosestConvexResultCallback cb(from.getOrigin(), to.getOrigin());
+        btCollisionWorld::objectQuerySingle(shape, from, to, const_cast<btCollisionObject*>(object),
+                                            object->getCollisionShape(),
+                                            object->getWorldTransform(), cb, 0.0f);
+        if (!cb.hasHit()) return true;
+        contact.fraction = cb.m_closestHitFraction;
+        contact.point = ToGlm(cb.m_hitPointWorld);
+        contact.normal = ToGlm(cb.m_hitNormalWorld);
+      }
+      // Nearest first; between equally near bodies the earlier made, whatever the tree order.
+      if (best && (contact.fraction > best->fraction ||
+                   (contact.fraction == best->fraction && slot->desc.order >= bestOrder)))
+        return true;
+      best = contact;
+      bestObject = object;
+      bestOrder = slot->desc.order;
+      return true;
     }
     const Impl& world;
     const QueryFilter& filter;
-  } cb(ToBt(from), ToBt(to), *impl_, filter);
+    const UprightCapsule& query;
+    glm::vec3 motion;
+    const btConvexShape* shape;
+    const btTransform& from;
+    const btTransform& to;
+    std::optional<SweepContact> best;
+    const btCollisionObject* bestObject = nullptr;
+    uint64_t bestOrder = 0;
+  };
+  const CapsuleShapes shapes(radius, height);
   const btTransform a(btQuaternion::getIdentity(), ToBt(from));
   const btTransform b(btQuaternion::getIdentity(), ToBt(to));
-  impl_->world.convexSweepTest(shape.get(radius, height), a, b, cb);
-  if (!cb.hasHit() || !cb.m_hitCollisionObject) return std::nullopt;
+  Candidates cb(*impl_, filter, query, motion, shapes.get(radius, height), a, b);
+  btVector3 lo, hi;
+  CapsuleBounds(query, from, to, lo, hi);
+  impl_->broadphase->aabbTest(lo, hi, cb);
+  if (!cb.best) return std::nullopt;
   Hit hit;
-  hit.body = impl_->IdOf(cb.m_hitCollisionObject);
-  hit.user = impl_->SlotOf(cb.m_hitCollisionObject)->desc.user;
-  hit.distance = cb.m_closestHitFraction * len;
-  hit.point = ToGlm(cb.m_hitPointWorld);
-  glm::vec3 n = ToGlm(cb.m_hitNormalWorld);
+  hit.body = impl_->IdOf(cb.bestObject);
+  hit.user = impl_->SlotOf(cb.bestObject)->desc.user;
+  hit.distance = cb.best->fraction * len;
+  hit.point = cb.best->point;
+  glm::vec3 n = cb.best->normal;
   n = glm::length(n) > 1e-6f ? glm::normalize(n) : -motion / len;
   hit.normal = FacingAgainst(n, motion / len);
   return hit;
@@ -649,17 +702,15 @@ std::vector<Penetration> CollisionWorld::OverlapCapsule(float radius, float heig
                                                         const QueryFilter& filter) const {
   std::vector<Penetration> out;
   if (!(radius > 0.0f) || !Finite(centre)) return out;
-  UprightCapsule shape(radius, height);
+  const UprightCapsule query = QueryCapsule(radius, height, centre);
+  const CapsuleShapes shapes(radius, height);
   btCollisionObject probe;
-  probe.setCollisionShape(const_cast<btConvexShape*>(shape.get(radius, height)));
+  probe.setCollisionShape(const_cast<btConvexShape*>(shapes.get(radius, height)));
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
   probe.setUserIndex(-1);
-  struct Callback final : btCollisionWorld::ContactResultCallback {
-    Callback(const Impl& w, const QueryFilter& f, const btCollisionObject* p)
-        : world(w), filter(f), probe(p) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return proxy->m_clientObject != probe && world.Accepts(proxy, filter);
-    }
+  // Bullet's contact test, for the bodies not of the simple kinds.
+  struct Contacts final : btCollisionWorld::ContactResultCallback {
+    explicit Contacts(const btCollisionObject* p) : probe(p) {}
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
       const float dist = cp.getDistance();
@@ -673,13 +724,42 @@ std::vector<Penetration> CollisionWorld::OverlapCapsule(float radius, float heig
       if (!added && -dist > it->second.first) it->second = {-dist, push};
       return 0;
     }
-    const Impl& world;
-    const QueryFilter& filter;
     const btCollisionObject* probe;
     std::map<const btCollisionObject*, std::pair<float, btVector3>> deepest;
-  } cb(*impl_, filter, &probe);
-  impl_->world.contactTest(&probe, cb);
-  for (const auto& [object, info] : cb.deepest) {
+  };
+  struct Candidates final : btBroadphaseAabbCallback {
+    Candidates(Impl& w, const QueryFilter& f, const UprightCapsule& q, btCollisionObject& p,
+               std::vector<Penetration>& o)
+        : world(w), filter(f), query(q), probe(p), contacts(&p), out(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      const Impl::Slot* slot = world.SlotOf(object);
+      if (!slot || !world.Accepts(*slot, filter)) return true;
+      if (const auto exact = UprightCapsulePenetration(query, slot->desc)) {
+        if (*exact) {
+          Penetration p;
+          p.body = world.IdOf(object);
+          p.user = slot->desc.user;
+          p.depth = (*exact)->depth;
+          p.normal = (*exact)->normal;
+          out.push_back(p);
+        }
+        return true;
+      }
+      world.world.contactPairTest(&probe, const_cast<btCollisionObject*>(object), contacts);
+      return true;
+    }
+    Impl& world;
+    const QueryFilter& filter;
+    const UprightCapsule& query;
+    btCollisionObject& probe;
+    Contacts contacts;
+    std::vector<Penetration>& out;
+  } cb(*impl_, filter, query, probe, out);
+  btVector3 lo, hi;
+  CapsuleBounds(query, centre, centre, lo, hi);
+  impl_->broadphase->aabbTest(lo, hi, cb);
+  for (const auto& [object, info] : cb.contacts.deepest) {
     Penetration p;
     p.body = impl_->IdOf(object);
     p.user = impl_->SlotOf(object)->desc.user;

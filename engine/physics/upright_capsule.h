@@ -1,0 +1,50 @@
+#pragma once
+// Exact sweeps and penetrations of an upright (Y axis) capsule against the commonest bodies,
+// without Bullet's convex casts: spheres, capsules standing upright, and boxes with one axis
+// along the world's Y (walls, floors, furniture and other character capsules mostly are).
+// Internal to the collision world; other bodies are left to Bullet.
+#include <optional>
+
+#include <glm/glm.hpp>
+
+#include "engine/physics/collision_world.h"
+
+namespace engine::physics {
+
+struct UprightCapsule {
+  glm::vec3 centre{0.0f};
+  float radius = 0.5f;       // [Limit: > 0]
+  float halfSegment = 0.0f;  // half the length of the core segment (0: a sphere)
+};
+
+// Surfaces this close count as touching, as Bullet's casts do.
+inline constexpr float kTouchDistance = 1e-3f;
+
+struct SweepContact {
+  float fraction = 0.0f;   // of the motion, 0..1
+  glm::vec3 point{0.0f};   // on the body's surface
+  glm::vec3 normal{0.0f};  // the body's surface normal there (unit)
+};
+
+// The first contact of `capsule` moving by `motion` with `body`. A body touched at the start
+// counts (at fraction 0) only when the motion goes into it. Outer empty when the body is not
+// one of the simple kinds; inner empty when the motion does not meet it.
+std::optional<std::optional<SweepContact>> SweepUprightCapsule(const UprightCapsule& capsule,
+                                                               glm::vec3 motion,
+                                                               const BodyDesc& body);
+
+struct CapsulePenetration {
+  glm::vec3 normal{0.0f};  // pushes the capsule out (unit)
+  float depth = 0.0f;      // > 0
+  glm::vec3 point{0.0f};   // on the body's surface, where the capsule reaches deepest
+};
+
+// The capsule an upright capsule (or sphere) body stands for; empty for other bodies.
+std::optional<UprightCapsule> UprightCapsuleOf(const BodyDesc& body);
+
+// How deep `capsule` is in `body`. Outer empty when the body is not one of the simple kinds;
+// inner empty when they do not overlap.
+std::optional<std::optional<CapsulePenetration>> UprightCapsulePenetration(
+    const UprightCapsule& capsule, const BodyDesc& body);
+
+}  // namespace engine::physics
