@@ -5,6 +5,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/physics/upright_capsule.h"
+
 namespace engine::physics {
 namespace {
 
@@ -99,7 +101,26 @@ std::optional<bool> SimpleOverlap(const BodyDesc& a, const BodyDesc& b, glm::vec
     const auto ha = AlignedHalfExtents(a);
     const auto hb = AlignedHalfExtents(b);
     if (ha && hb) return BoxBox(a, *ha, b, *hb, point, normal);
+    return std::nullopt;
   }
+  // An upright capsule against a sphere, another upright capsule or a box standing upright.
+  if (ka == ShapeKind::Capsule)
+    if (const auto capsule = UprightCapsuleOf(a))
+      if (const auto pen = UprightCapsulePenetration(*capsule, b)) {
+        if (!*pen) return false;
+        normal = (*pen)->normal;
+        point = (*pen)->point;
+        return true;
+      }
+  if (kb == ShapeKind::Capsule)
+    if (const auto capsule = UprightCapsuleOf(b))
+      if (const auto pen = UprightCapsulePenetration(*capsule, a)) {
+        if (!*pen) return false;
+        // The deepest point of b, the capsule, inside a.
+        normal = -(*pen)->normal;
+        point = (*pen)->point + normal * (*pen)->depth;
+        return true;
+      }
   return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Exact overlap tests for the commonest pairs, without Bullet's contact machinery: sphere and
-// sphere, sphere and box (any rotation), and two boxes whose axes line up with the world's
-// (walls, floors and volumes mostly do). Internal to the collision world.
+// sphere, sphere and box (any rotation), two boxes whose axes line up with the world's (walls,
+// floors and volumes mostly do), and an upright capsule (a character) against a sphere, another
+// upright capsule or a box with one axis upright. Internal to the collision world.
 #include <optional>
 
 #include <glm/glm.hpp>
