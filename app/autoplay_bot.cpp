@@ -49,12 +49,15 @@ constexpr double kDeviceTime = 2.5;  // [Units: s] spent switching a device on a
 constexpr float kGuardDistance = 4.5f;  // [Units: world units] loot this near a resident is guarded
 constexpr float kWayDistance = 3.0f;    // [Units: world units] a resident this near is in the way
 constexpr double kGuardPatience = 2.0;  // [Units: s] before luring a guard away
-constexpr float kHideUntilAway = 8.0f;  // [Units: world units] residents kept off the car
+constexpr float kHideUntilAway = 6.0f;  // [Units: world units] residents kept off the car
 constexpr double kLeastHide = 1.5;      // [Units: s] in the car at least
-constexpr double kMostHide = 15.0;      // [Units: s] in the car at most
+constexpr double kMostHide = 6.0;       // [Units: s] in the car at most
 constexpr float kStealAbort = 3.5f;     // [Units: world units] a resident this near ends a steal
 constexpr double kFleeTime = 2.0;       // [Units: s] of making for the car after leaving a steal
 constexpr double kStealCommit = 1.5;    // steal times after which a steal is seen through
+constexpr double kStealStale = 4.0;     // steal times after which a steal is taken as over
+constexpr double kDoorPatience = 1.0;   // [Units: s] at the car before stepping out and back
+constexpr double kBackOffTime = 1.2;    // [Units: s]
 
 bool IsInside(const SceneObject& object, const SceneObject& ancestor) {
   return object.transform().IsChildOf(ancestor.transform());
@@ -208,6 +211,8 @@ class AutoplayBot final : public Autoplay {
     waitingSince_ = -1.0;
     guardedSince_ = -1.0;
     fleeUntil_ = -1.0;
+    atDoorSince_ = -1.0;
+    backOffUntil_ = -1.0;
     stealSince_ = -1.0;
     auctionOpenedAt_ = -1.0;
     sold_ = false;
@@ -235,14 +240,17 @@ class AutoplayBot final : public Autoplay {
       return;
     }
     if (Global::gruz) carriedLargeItem_ = true;
+    if (!door_) door_ = engine.FindFirst<game::theft::CheckWon>();
     const glm::vec3 at = burglar->transform().position();
     const std::vector<game::residents::NpcController*> residents =
         engine.FindAll<game::residents::NpcController>();
     // A steal or a device switching on runs while he stands still: keep off the joystick, unless
     // a resident comes up or gives chase early in a steal, when he lets the item be and makes for
     // the car (a fresh drag ends the steal). Past that point he stays to finish it.
-    if (Global::voryet) {
-      if (stealSince_ < 0) stealSince_ = now;
+    // A steal cut short by a scene load leaves its flag up until the next drag: past twice the
+    // longest steal he stops waiting for it and walks on.
+    if (Global::voryet && stealSince_ < 0) stealSince_ = now;
+    if (Global::voryet && now - stealSince_ <= kStealStale * Global::StealTime) {
       const bool danger =
           std::any_of(residents.begin(), residents.end(), [](const auto* r) { return r->run; }) ||
           std::any_of(residents.begin(), residents.end(), [at](const auto* r) {
@@ -254,7 +262,7 @@ class AutoplayBot final : public Autoplay {
         return;
       }
       fleeUntil_ = now + kFleeTime;
-    } else {
+    } else if (!Global::voryet) {
       stealSince_ = -1.0;
     }
     // Hidden in the car: let go, and stay in until the residents are well away; the next drag
@@ -271,6 +279,18 @@ class AutoplayBot final : public Autoplay {
     }
     const bool chased =
         std::any_of(residents.begin(), residents.end(), [](const auto* r) { return r->run; });
+    // At the car with a load or the last item, and nothing happens: he came out of hiding just
+    // outside its door, so it still counts him as there. Out a few steps and back in.
+    if (StuckAtTheDoor(level, now)) {
+      if (const auto* door = door_.get()) {
+        const glm::vec3 from = door->object().transform().position();
+        const glm::vec3 away = at - from;
+        Walk(engine, input, at,
+             at + glm::normalize(glm::vec3(away.x, 0.0f, away.z) + glm::vec3(1e-3f, 0.0f, 0.0f)),
+             now);
+        return;
+      }
+    }
 
     std::optional<glm::vec3> goal;
     bool careful = true;  // wait out residents' views on the way
@@ -322,6 +342,22 @@ class AutoplayBot final : public Autoplay {
     Walk(engine, input, at, path.empty() ? *goal : path.front(), now);
   }
 
+  // Whether he should step out of the car's volume and come back in.
+  bool StuckAtTheDoor(const game::core::GameLogic& level, double now) {
+    const auto* door = door_.get();
+    const bool waiting = door && door->count == 1 && (Global::gruz || level.HidenObject <= 0);
+    if (!waiting) {
+      atDoorSince_ = -1.0;
+      return now < backOffUntil_;
+    }
+    if (atDoorSince_ < 0) atDoorSince_ = now;
+    if (now - atDoorSince_ > kDoorPatience && now >= backOffUntil_) {
+      backOffUntil_ = now + kBackOffTime;
+      atDoorSince_ = -1.0;
+    }
+    return now < backOffUntil_;
+  }
+
   // Whether a resident (not lured elsewhere) is within `near` of `point` or sees it.
   bool Threatened(engine::Engine& engine, glm::vec3 point,
                   const std::vector<game::residents::NpcController*>& residents, float near,
@@ -339,7 +375,9 @@ class AutoplayBot final : public Autoplay {
     return false;
   }
 
+  // Where he gets into the car: the volume by its door, else the car itself.
   std::optional<glm::vec3> CarPosition(const game::core::GameLogic& level) const {
+    if (const auto* door = door_.get()) return door->object().transform().position();
     if (const SceneObject* car = level.Car.get()) return car->transform().position();
     return std::nullopt;
   }
@@ -563,6 +601,9 @@ class AutoplayBot final : public Autoplay {
   double guardedSince_ = -1.0;
   double hiddenSince_ = -1.0;
   double fleeUntil_ = -1.0;
+  engine::Ref<game::theft::CheckWon> door_;  // the car's door volume
+  double atDoorSince_ = -1.0;
+  double backOffUntil_ = -1.0;
   double stealSince_ = -1.0;
   engine::Ref<game::theft::InteractionObjects> device_;  // the device being switched on
   double deviceSince_ = 0.0;

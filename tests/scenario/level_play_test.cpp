@@ -14,6 +14,7 @@
 #include "game/core/game_logic.h"
 #include "game/core/global.h"
 #include "game/residents/npc_controller.h"
+#include "game/theft/check_won.h"
 #include "tests/support/game_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -139,6 +140,13 @@ TEST(LevelPlay, HidingInTheCarSendsAChasingResidentBackToItsPatrol) {
       },
       5.0));
   EXPECT_GT(Level().HidenObject, 0);
+  // Out of the car and away, then back: the car takes him in again.
+  ASSERT_TRUE(run.WalkTo(kLevel1Loot[1], 15.0, 1.0f));
+  const auto* door = run.engine().FindFirst<game::theft::CheckWon>();
+  ASSERT_NE(door, nullptr);
+  EXPECT_EQ(door->count, 0);
+  run.WalkTo(kLevel1Car, 15.0, 0.3f);
+  EXPECT_TRUE(run.PlayUntil([] { return !Global::Player->activeSelf(); }, 2.0));
 }
 
 TEST(LevelPlay, ALargeItemSoldAtTheAuctionIsNotOfferedAgain) {

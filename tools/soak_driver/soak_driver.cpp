@@ -1,8 +1,8 @@
 // The autoplay bot plays from the launch scene on the simulated clock, as fast as it can, for a
 // given wall-clock time. Every sample period one line goes to standard output:
 //   sample wall_s=60.0 game_s=2400.0 frames=144000 scene=3 starts=57 wins=20 failures=36
-//          auctions=4 stalls=0 rss_kb=81234 heap_kb=40321 frame_us_mean=412.3 frame_us_max=51200.0
-//          play_frame_us_max=2210.5
+//          auctions=4 stalls=0 skips=0 rss_kb=81234 heap_kb=40321 frame_us_mean=412.3
+//          frame_us_max=51200.0 play_frame_us_max=2210.5
 // (level starts, wins and failures as the game reports them; frame times are wall-clock
 // microseconds of one Engine::Step, the largest since the last sample, and the largest of the
 // frames that load no scene; the summary also gives that frame's thread CPU time, which does
@@ -10,7 +10,9 @@
 // and a summary at the end. With --reload N the scene N is also loaded again at a fixed frame
 // interval, so scene loads repeat even where the bot would stay in one level. When the game log
 // stays silent for --stall game seconds (the bot stuck somewhere), the scene is loaded again and
-// the stall counted. Services are the
+// the stall counted. A level played for --level-seconds game seconds without being won (the
+// bot's tries all caught) is left for the next one, so the loop goes on; those count as skips.
+// Services are the
 // window's kind, without a trace (a trace keeps every line in memory, which would hide the game's
 // own use): the game log is counted and dropped, settings go to a fresh database in a temporary
 // folder.
@@ -109,6 +111,12 @@ int main(int argc, char** argv) {
                  "Game seconds without a game log line after which the scene is loaded again "
                  "(counted as a stall)")
       ->check(CLI::PositiveNumber);
+  double levelSeconds = 300.0;
+  app.add_option("--level-seconds", levelSeconds,
+                 "Game seconds in one level (restarts included) after which the next level is "
+                 "loaded, so the loop goes on past a level the bot does not win (counted as a "
+                 "skip)")
+      ->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
 
   std::string folder = (fs::temp_directory_path() / "burglar-soak-XXXXXX").string();
@@ -146,9 +154,10 @@ int main(int argc, char** argv) {
                                                 std::chrono::duration<double>(minutes * 60.0));
       Clock::time_point nextSample = start + std::chrono::duration_cast<Clock::duration>(
                                                  std::chrono::duration<double>(sampleSeconds));
-      int64_t frames = 0, auctions = 0, stalls = 0;
+      int64_t frames = 0, auctions = 0, stalls = 0, skips = 0;
       log.now = &engine.time().timeExact;
       int lastScene = engine.activeSceneIndex();
+      double sceneSince = engine.time().timeExact;  // since the active scene index changed
       bool auctionShown = false;
       std::map<int, int64_t> visits{{lastScene, 1}};  // scene -> times it became the active one
       double periodSum = 0.0, periodMax = 0.0, overallMax = 0.0;
@@ -172,6 +181,13 @@ int main(int argc, char** argv) {
           log.lastLineAt = engine.time().timeExact;
           engine.LoadScene(engine.activeSceneIndex());
         }
+        if (const int level = engine.activeSceneIndex();
+            level >= 1 && level <= burglar::kLastScene &&
+            engine.time().timeExact - sceneSince > levelSeconds && !engine.isSceneLoadPending()) {
+          ++skips;
+          sceneSince = engine.time().timeExact;
+          engine.LoadScene(level == burglar::kLastScene ? 1 : level + 1);
+        }
         const Clock::time_point before = Clock::now();
         const double cpuBefore = ThreadCpuMicroseconds();
         engine.Step(burglar::kFrameStep);
@@ -191,6 +207,7 @@ int main(int argc, char** argv) {
         lastStarts = log.starts;
         if (engine.activeSceneIndex() != lastScene) {
           lastScene = engine.activeSceneIndex();
+          sceneSince = engine.time().timeExact;
           ++visits[lastScene];
           loading = true;
         }
@@ -223,11 +240,12 @@ int main(int argc, char** argv) {
           std::cout
               << fmt::format(
                      "sample wall_s={:.1f} game_s={:.1f} frames={} scene={} starts={} wins={} "
-                     "failures={} auctions={} stalls={} rss_kb={} heap_kb={} frame_us_mean={:.1f} "
+                     "failures={} auctions={} stalls={} skips={} rss_kb={} heap_kb={} "
+                     "frame_us_mean={:.1f} "
                      "frame_us_max={:.1f} play_frame_us_max={:.1f}",
                      std::chrono::duration<double>(after - start).count(), engine.time().timeExact,
                      frames, engine.activeSceneIndex(), log.starts, log.wins, log.failures,
-                     auctions, stalls, rss, HeapKilobytes(),
+                     auctions, stalls, skips, rss, HeapKilobytes(),
                      periodFrames ? periodSum / periodFrames : 0.0, periodMax, periodPlayMax)
               << std::endl;
           periodSum = periodMax = periodPlayMax = 0.0;
@@ -241,13 +259,14 @@ int main(int argc, char** argv) {
       for (const auto& [scene, n] : visits) visited += fmt::format(" {}:{}", scene, n);
       std::cout << fmt::format(
                        "summary frames={} game_s={:.1f} starts={} wins={} failures={} auctions={} "
-                       "stalls={} log_lines={} rss_kb_first={} rss_kb_last={} rss_kb_peak={} "
+                       "stalls={} skips={} log_lines={} rss_kb_first={} rss_kb_last={} "
+                       "rss_kb_peak={} "
                        "frame_us_max={:.1f} play_frame_us_max={:.1f} (scene {} near game_s={:.1f}) "
                        "play_frame_cpu_us_max={:.1f} "
                        "scenes_entered={}",
                        frames, engine.time().timeExact, log.starts, log.wins, log.failures,
-                       auctions, stalls, log.lines, firstRss, lastRss, peakRss, overallMax, playMax,
-                       playMaxScene, playMaxAt, playCpuMax, visited)
+                       auctions, stalls, skips, log.lines, firstRss, lastRss, peakRss, overallMax,
+                       playMax, playMaxScene, playMaxAt, playCpuMax, visited)
                 << std::endl;
     }
   }

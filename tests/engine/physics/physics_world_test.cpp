@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         TriggerCase{"ReactivatedInsideEntersOnTheNextStep",
                     {{MoveIn, kEnter},
                      {[](VolumeScene& s) { s.mover->SetActive(false); }, kNone},
-                     {[](VolumeScene& s) { s.mover->SetActive(true); }, kEnter}}},
+                     {[](VolumeScene& s) { s.mover->SetActive(true); }, kEnter},
+                     {MoveOut, kExit}}},
         TriggerCase{"ColliderDisabledInsideThenEnabled",
                     {{MoveIn, kEnter},
                      {[](VolumeScene& s) { s.moverCollider->SetEnabled(false); }, kNone},
@@ -159,6 +160,35 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       kEnter}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A walker with a child volume of his own, hidden (his parent switched off) inside a volume,
+// then let out again and walked away: both enter once more on the step after, and leave.
+TEST(PhysicsWorld, AMoverReactivatedInsideAVolumeEntersAndLeavesAgain) {
+  World w;
+  SceneObject& zone = w.Object("Zone", {0, 1, 0});
+  auto* box = zone.AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = {4, 2, 4};
+  w.Record(zone);
+  SceneObject& root = w.Object("Root", {0, 0.05f, 0});
+  SceneObject& body = w.Object("Body", {0, 0.05f, 0}, &root);
+  auto* mover = body.AddComponent<CharacterMover>();
+  mover->radius = 0.4f;
+  mover->height = 1.8f;
+  mover->center = {0, 0.9f, 0};
+  SceneObject& part = w.Object("Part", {0, 1, 0}, &body);
+  auto* sphere = part.AddComponent<SphereCollider>();
+  sphere->isTrigger = true;
+  sphere->radius = 0.5f;
+  EXPECT_EQ(w.Step(), (Log{"Zone:enter Body", "Zone:enter Part"}));
+  root.SetActive(false);
+  EXPECT_EQ(w.Step(), kNone);
+  root.SetActive(true);
+  mover->Move({0.1f, 0, 0});
+  EXPECT_EQ(w.Step(), (Log{"Zone:enter Body", "Zone:enter Part"}));
+  mover->Move({6, 0, 0});
+  EXPECT_EQ(w.Step(), (Log{"Zone:exit Body", "Zone:exit Part"}));
+}
 
 TEST(PhysicsWorld, EventsReachTheBodyCarryingAChildCollider) {
   World w;
