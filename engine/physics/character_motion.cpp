@@ -13,6 +13,7 @@ constexpr glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 constexpr int kMaxSlides = 4;
 constexpr int kRecoverPasses = 4;
 constexpr float kTiny = 1e-5f;
+constexpr float kNearSlack = 0.05f;  // [Units: world units] room for being pushed out
 
 bool Finite(glm::vec3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -28,19 +29,30 @@ struct Attempt {
 
 class Mover {
  public:
-  Mover(const CollisionWorld& world, const CapsuleMotion& m) : world_(world), m_(m) {
+  Mover(const CollisionWorld& world, const CapsuleMotion& m, glm::vec3 centre, glm::vec3 delta)
+      : world_(world), m_(m) {
     filter_ = m.filter;
     filter_.hitTriggers = false;
     skin_ = std::max(m.skinWidth, 1e-4f);
     const float limit = std::clamp(m.slopeLimit, 0.0f, 90.0f);
     cosLimit_ = std::cos(glm::radians(limit));
+    // One broadphase search for the sweeps of the move: the capsule's box grown by as far as
+    // the walk, the fall, a step up, the snap to the ground and the skins take it. A sweep
+    // reaching further (after a long push out) searches the broadphase itself.
+    const float across = glm::length(glm::vec2(delta.x, delta.z)) + 3.0f * skin_ + kNearSlack;
+    const float down =
+        std::max(-delta.y, 0.0f) + std::max(m.stepOffset, 0.0f) + 4.0f * skin_ + kNearSlack;
+    const float up = std::max(delta.y, 0.0f) + std::max(m.stepOffset, 0.0f) + skin_ + kNearSlack;
+    const glm::vec3 half(m.radius + across, 0.5f * m.height, m.radius + across);
+    world_.GatherNear(centre - half - glm::vec3(0, down, 0), centre + half + glm::vec3(0, up, 0),
+                      filter_, near_);
   }
 
   // Pushes the capsule out of what it penetrates (something moved into it, or it was placed
   // inside), deepest first.
   glm::vec3 Recover(glm::vec3 pos) const {
     for (int pass = 0; pass < kRecoverPasses; ++pass) {
-      auto pens = world_.OverlapCapsule(m_.radius, m_.height, pos, filter_);
+      auto pens = world_.OverlapCapsule(m_.radius, m_.height, pos, filter_, &near_);
       if (pens.empty()) break;
       auto deepest = std::max_element(
           pens.begin(), pens.end(), [](const auto& a, const auto& b) { return a.depth < b.depth; });
@@ -51,7 +63,8 @@ class Mover {
 
   // The height of the ground the capsule stands on (the highest point it rests on), if any.
   std::optional<float> GroundHeight(glm::vec3 pos) const {
-    auto g = world_.SweepCapsule(m_.radius, m_.height, pos, pos - kUp * (3.0f * skin_), filter_);
+    auto g =
+        world_.SweepCapsule(m_.radius, m_.height, pos, pos - kUp * (3.0f * skin_), filter_, &near_);
     if (!g || g->normal.y <= 1e-3f) return std::nullopt;
     return g->point.y;
   }
@@ -107,7 +120,7 @@ class Mover {
     const float descend = std::max(-delta.y, 0.0f) + stepUsed;
     const float reach = descend + (snap ? std::max(m_.stepOffset, 0.0f) : 0.0f) + 2.0f * skin_;
     std::optional<Hit> ground =
-        world_.SweepCapsule(m_.radius, m_.height, pos, pos - kUp * reach, filter_);
+        world_.SweepCapsule(m_.radius, m_.height, pos, pos - kUp * reach, filter_, &near_);
     // Snapping follows walkable ground only: rolling down over the rim of a ledge is falling.
     if (ground && ground->distance - skin_ > descend + 1e-4f &&
         ground->normal.y < cosLimit_ - 1e-4f)
@@ -138,7 +151,8 @@ class Mover {
   // How far the capsule can go from `pos` along unit `dir`, up to `len`, stopping one skin
   // short of the first surface (which also catches surfaces just past the end of the motion).
   float Travel(glm::vec3 pos, glm::vec3 dir, float len, std::optional<Hit>& hit) const {
-    hit = world_.SweepCapsule(m_.radius, m_.height, pos, pos + dir * (len + skin_), filter_);
+    hit =
+        world_.SweepCapsule(m_.radius, m_.height, pos, pos + dir * (len + skin_), filter_, &near_);
     if (!hit) return len;
     return std::clamp(hit->distance - skin_, 0.0f, len);
   }
@@ -156,6 +170,7 @@ class Mover {
   const CollisionWorld& world_;
   const CapsuleMotion& m_;
   QueryFilter filter_;
+  NearBodies near_;
   float skin_ = 0.08f;
   float cosLimit_ = 0.7f;
 };
@@ -167,7 +182,7 @@ MotionResult MoveCapsule(const CollisionWorld& world, const CapsuleMotion& motio
   MotionResult result;
   result.centre = centre;
   if (!Finite(centre) || !Finite(delta) || !(motion.radius > 0.0f)) return result;
-  const Mover mover(world, motion);
+  const Mover mover(world, motion, centre, delta);
   const glm::vec3 start = mover.Recover(centre);
   const bool walking = glm::length(glm::vec2(delta.x, delta.z)) > kTiny && delta.y <= kTiny;
   const bool onGround = motion.wasGrounded && walking;

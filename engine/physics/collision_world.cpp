@@ -24,6 +24,8 @@ std::unique_ptr<bt32BitAxisSweep3> MakeBroadphase(unsigned capacity) {
   const btVector3 extent(kWorldExtent, kWorldExtent, kWorldExtent);
   return std::make_unique<bt32BitAxisSweep3>(-extent, extent, capacity + 1);
 }
+// Bodies' boxes are kept this much larger than their shapes [Units: world units].
+constexpr float kBoxSlack = 0.01f;
 // Convex hulls get a thin margin: Bullet grows a hull by its margin.
 constexpr float kHullMargin = 0.005f;
 
@@ -80,6 +82,15 @@ struct CollisionWorld::Impl {
     std::unique_ptr<btCollisionObject> object;
     std::unique_ptr<btCollisionShape> shape;  // owned shape (the mesh itself may be shared)
     const MeshData* meshKey = nullptr;        // shared triangle mesh this body uses, if any
+    std::optional<UprightBody> upright;       // for exact capsule queries, when a simple kind
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};       // the body's box, for queries on gathered bodies
+    // Brings what queries keep of the body up to date with its pose and shape.
+    void Refresh() {
+      upright = UprightBodyOf(desc);
+      object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
+      lo -= btVector3(kBoxSlack, kBoxSlack, kBoxSlack);
+      hi += btVector3(kBoxSlack, kBoxSlack, kBoxSlack);
+    }
   };
 
   struct PairFilter final : btOverlapFilterCallback {
@@ -343,6 +354,7 @@ BodyId CollisionWorld::Add(const BodyDesc& desc) {
   s.object->setCollisionShape(s.shape.get());
   s.object->setWorldTransform(Impl::Pose(desc.position, desc.rotation));
   s.object->setUserIndex(static_cast<int>(index));
+  s.Refresh();
   s.object->setCollisionFlags(desc.motion == Motion::Static
                                   ? btCollisionObject::CF_STATIC_OBJECT
                                   : btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -389,6 +401,7 @@ void CollisionWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) 
   s->desc.position = position;
   s->desc.rotation = rotation;
   s->object->setWorldTransform(Impl::Pose(position, rotation));
+  s->Refresh();
   // The broadphase follows at once, so queries before the next step see the body here.
   impl_->world.updateSingleAabb(s->object.get());
   impl_->MarkDirty(id.index);
@@ -409,6 +422,7 @@ bool CollisionWorld::SetShape(BodyId id, const ShapeDesc& shape) {
   s->shape = std::move(built);
   s->meshKey = meshKey;
   s->desc.shape = shape;
+  s->Refresh();
   w.world.addCollisionObject(s->object.get(), btBroadphaseProxy::DefaultFilter,
                              btBroadphaseProxy::AllFilter);
   w.MarkDirty(id.index);
@@ -613,102 +627,9 @@ struct CapsuleShapes {
   btSphereShape sphere;
 };
 
-UprightCapsule QueryCapsule(float radius, float height, glm::vec3 centre) {
-  const float cylinder = height - 2.0f * radius;
-  return {centre, radius, cylinder > 1e-6f ? 0.5f * cylinder : 0.0f};
-}
-
-// The broadphase box around an upright capsule going from `from` to `to`.
-void CapsuleBounds(const UprightCapsule& c, glm::vec3 from, glm::vec3 to, btVector3& lo,
-                   btVector3& hi) {
-  const glm::vec3 half(c.radius, c.halfSegment + c.radius, c.radius);
-  lo = ToBt(glm::min(from, to) - half);
-  hi = ToBt(glm::max(from, to) + half);
-}
-
-}  // namespace
-
-std::optional<Hit> CollisionWorld::SweepCapsule(float radius, float height, glm::vec3 from,
-                                                glm::vec3 to, const QueryFilter& filter) const {
-  const glm::vec3 motion = to - from;
-  const float len = glm::length(motion);
-  if (!(radius > 0.0f) || !Finite(from) || !Finite(to) || len <= 1e-7f) return std::nullopt;
-  const UprightCapsule query = QueryCapsule(radius, height, from);
-  // Every body whose box the sweep's box meets: the simple kinds are swept exactly here, the
-  // others by Bullet's convex cast.
-  struct Candidates final : btBroadphaseAabbCallback {
-    Candidates(const Impl& w, const QueryFilter& f, const UprightCapsule& q, glm::vec3 m,
-               const btConvexShape* s, const btTransform& a, const btTransform& b)
-        : world(w), filter(f), query(q), motion(m), shape(s), from(a), to(b) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      const Impl::Slot* slot = world.SlotOf(object);
-      if (!slot || !world.Accepts(*slot, filter)) return true;
-      SweepContact contact;
-      if (const auto exact = SweepUprightCapsule(query, motion, slot->desc)) {
-        if (!*exact) return true;
-        contact = **exact;
-      } else {
-        btCollisionWorld::ClosestConvexResultCallback cb(from.getOrigin(), to.getOrigin());
-        btCollisionWorld::objectQuerySingle(shape, from, to, const_cast<btCollisionObject*>(object),
-                                            object->getCollisionShape(),
-                                            object->getWorldTransform(), cb, 0.0f);
-        if (!cb.hasHit()) return true;
-        contact.fraction = cb.m_closestHitFraction;
-        contact.point = ToGlm(cb.m_hitPointWorld);
-        contact.normal = ToGlm(cb.m_hitNormalWorld);
-      }
-      // Nearest first; between equally near bodies the earlier made, whatever the tree order.
-      if (best && (contact.fraction > best->fraction ||
-                   (contact.fraction == best->fraction && slot->desc.order >= bestOrder)))
-        return true;
-      best = contact;
-      bestObject = object;
-      bestOrder = slot->desc.order;
-      return true;
-    }
-    const Impl& world;
-    const QueryFilter& filter;
-    const UprightCapsule& query;
-    glm::vec3 motion;
-    const btConvexShape* shape;
-    const btTransform& from;
-    const btTransform& to;
-    std::optional<SweepContact> best;
-    const btCollisionObject* bestObject = nullptr;
-    uint64_t bestOrder = 0;
-  };
-  const CapsuleShapes shapes(radius, height);
-  const btTransform a(btQuaternion::getIdentity(), ToBt(from));
-  const btTransform b(btQuaternion::getIdentity(), ToBt(to));
-  Candidates cb(*impl_, filter, query, motion, shapes.get(radius, height), a, b);
-  btVector3 lo, hi;
-  CapsuleBounds(query, from, to, lo, hi);
-  impl_->broadphase->aabbTest(lo, hi, cb);
-  if (!cb.best) return std::nullopt;
-  Hit hit;
-  hit.body = impl_->IdOf(cb.bestObject);
-  hit.user = impl_->SlotOf(cb.bestObject)->desc.user;
-  hit.distance = cb.best->fraction * len;
-  hit.point = cb.best->point;
-  glm::vec3 n = cb.best->normal;
-  n = glm::length(n) > 1e-6f ? glm::normalize(n) : -motion / len;
-  hit.normal = FacingAgainst(n, motion / len);
-  return hit;
-}
-
-std::vector<Penetration> CollisionWorld::OverlapCapsule(float radius, float height,
-                                                        glm::vec3 centre,
-                                                        const QueryFilter& filter) const {
-  std::vector<Penetration> out;
-  if (!(radius > 0.0f) || !Finite(centre)) return out;
-  const UprightCapsule query = QueryCapsule(radius, height, centre);
-  const CapsuleShapes shapes(radius, height);
-  btCollisionObject probe;
-  probe.setCollisionShape(const_cast<btConvexShape*>(shapes.get(radius, height)));
-  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
-  probe.setUserIndex(-1);
-  // Bullet's contact test, for the bodies not of the simple kinds.
+// Bullet's contact test of an upright capsule at `centre`, for bodies not of the simple kinds:
+// the deepest penetration of each body met.
+struct ContactProbe {
   struct Contacts final : btCollisionWorld::ContactResultCallback {
     explicit Contacts(const btCollisionObject* p) : probe(p) {}
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -727,49 +648,170 @@ std::vector<Penetration> CollisionWorld::OverlapCapsule(float radius, float heig
     const btCollisionObject* probe;
     std::map<const btCollisionObject*, std::pair<float, btVector3>> deepest;
   };
-  struct Candidates final : btBroadphaseAabbCallback {
-    Candidates(Impl& w, const QueryFilter& f, const UprightCapsule& q, btCollisionObject& p,
-               std::vector<Penetration>& o)
-        : world(w), filter(f), query(q), probe(p), contacts(&p), out(o) {}
+  ContactProbe(float radius, float height, glm::vec3 centre) : shapes(radius, height) {
+    object.setCollisionShape(const_cast<btConvexShape*>(shapes.get(radius, height)));
+    object.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+    object.setUserIndex(-1);
+  }
+  CapsuleShapes shapes;
+  btCollisionObject object;
+  Contacts contacts{&object};
+};
+
+UprightCapsule QueryCapsule(float radius, float height, glm::vec3 centre) {
+  const float cylinder = height - 2.0f * radius;
+  return {centre, radius, cylinder > 1e-6f ? 0.5f * cylinder : 0.0f};
+}
+
+// The box around an upright capsule going from `from` to `to`.
+void CapsuleBounds(const UprightCapsule& c, glm::vec3 from, glm::vec3 to, glm::vec3& lo,
+                   glm::vec3& hi) {
+  const glm::vec3 half(c.radius, c.halfSegment + c.radius, c.radius);
+  lo = glm::min(from, to) - half;
+  hi = glm::max(from, to) + half;
+}
+
+bool Inside(glm::vec3 lo, glm::vec3 hi, glm::vec3 nearLo, glm::vec3 nearHi) {
+  return glm::all(glm::greaterThanEqual(lo, nearLo)) && glm::all(glm::lessThanEqual(hi, nearHi));
+}
+
+}  // namespace
+
+// Visits the bodies a query in the box lo..hi may meet: those gathered in `nearSlots` (from the
+// box nearLo..nearHi) when the query's box lies within that, else those the broadphase finds in
+// the box and the filter accepts.
+template <typename Visit>
+static void ForEachCandidate(const CollisionWorld::Impl& w, glm::vec3 lo, glm::vec3 hi,
+                             const QueryFilter& filter, const std::vector<uint32_t>* nearSlots,
+                             glm::vec3 nearLo, glm::vec3 nearHi, Visit&& visit) {
+  if (nearSlots && Inside(lo, hi, nearLo, nearHi)) {
+    const btVector3 qlo = ToBt(lo), qhi = ToBt(hi);
+    for (uint32_t index : *nearSlots) {
+      const CollisionWorld::Impl::Slot& s = w.slots[index];
+      if (!s.live) continue;
+      if (TestAabbAgainstAabb2(s.lo, s.hi, qlo, qhi)) visit(s);
+    }
+    return;
+  }
+  struct Callback final : btBroadphaseAabbCallback {
+    Callback(const CollisionWorld::Impl& w, const QueryFilter& f, Visit& v)
+        : world(w), filter(f), visit(v) {}
     bool process(const btBroadphaseProxy* proxy) override {
-      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      const Impl::Slot* slot = world.SlotOf(object);
-      if (!slot || !world.Accepts(*slot, filter)) return true;
-      if (const auto exact = UprightCapsulePenetration(query, slot->desc)) {
-        if (*exact) {
-          Penetration p;
-          p.body = world.IdOf(object);
-          p.user = slot->desc.user;
-          p.depth = (*exact)->depth;
-          p.normal = (*exact)->normal;
-          out.push_back(p);
-        }
-        return true;
-      }
-      world.world.contactPairTest(&probe, const_cast<btCollisionObject*>(object), contacts);
+      const CollisionWorld::Impl::Slot* s = world.SlotOf(proxy);
+      if (s && world.Accepts(*s, filter)) visit(*s);
       return true;
     }
-    Impl& world;
+    const CollisionWorld::Impl& world;
     const QueryFilter& filter;
-    const UprightCapsule& query;
-    btCollisionObject& probe;
-    Contacts contacts;
-    std::vector<Penetration>& out;
-  } cb(*impl_, filter, query, probe, out);
-  btVector3 lo, hi;
+    Visit& visit;
+  } cb(w, filter, visit);
+  w.broadphase->aabbTest(ToBt(lo), ToBt(hi), cb);
+}
+
+void CollisionWorld::GatherNear(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,
+                                NearBodies& out) const {
+  out.slots_.clear();
+  out.lo_ = lo;
+  out.hi_ = hi;
+  out.gathered_ = true;
+  auto add = [&out](const Impl::Slot& s) {
+    out.slots_.push_back(static_cast<uint32_t>(s.object->getUserIndex()));
+  };
+  ForEachCandidate(*impl_, lo, hi, filter, nullptr, lo, hi, add);
+}
+
+std::optional<Hit> CollisionWorld::SweepCapsule(float radius, float height, glm::vec3 from,
+                                                glm::vec3 to, const QueryFilter& filter,
+                                                const NearBodies* near) const {
+  const glm::vec3 motion = to - from;
+  const float len = glm::length(motion);
+  if (!(radius > 0.0f) || !Finite(from) || !Finite(to) || len <= 1e-7f) return std::nullopt;
+  const UprightCapsule query = QueryCapsule(radius, height, from);
+  std::optional<CapsuleShapes> shapes;  // made for the first body left to Bullet
+  const btTransform a(btQuaternion::getIdentity(), ToBt(from));
+  const btTransform b(btQuaternion::getIdentity(), ToBt(to));
+  std::optional<SweepContact> best;
+  const Impl::Slot* bestSlot = nullptr;
+  // The simple kinds are swept exactly here, the others by Bullet's convex cast.
+  auto visit = [&](const Impl::Slot& slot) {
+    SweepContact contact;
+    if (slot.upright) {
+      const auto exact = SweepUprightCapsule(query, motion, *slot.upright);
+      if (!exact) return;
+      contact = *exact;
+    } else {
+      if (!shapes) shapes.emplace(radius, height);
+      btCollisionWorld::ClosestConvexResultCallback cb(a.getOrigin(), b.getOrigin());
+      btCollisionWorld::objectQuerySingle(shapes->get(radius, height), a, b, slot.object.get(),
+                                          slot.object->getCollisionShape(),
+                                          slot.object->getWorldTransform(), cb, 0.0f);
+      if (!cb.hasHit()) return;
+      contact.fraction = cb.m_closestHitFraction;
+      contact.point = ToGlm(cb.m_hitPointWorld);
+      contact.normal = ToGlm(cb.m_hitNormalWorld);
+    }
+    // Nearest first; between equally near bodies the earlier made, whatever the search order.
+    if (best && (contact.fraction > best->fraction ||
+                 (contact.fraction == best->fraction && slot.desc.order >= bestSlot->desc.order)))
+      return;
+    best = contact;
+    bestSlot = &slot;
+  };
+  glm::vec3 lo, hi;
+  CapsuleBounds(query, from, to, lo, hi);
+  ForEachCandidate(*impl_, lo, hi, filter, near && near->gathered_ ? &near->slots_ : nullptr,
+                   near ? near->lo_ : lo, near ? near->hi_ : hi, visit);
+  if (!best) return std::nullopt;
+  Hit hit;
+  hit.body = impl_->IdOf(bestSlot->object.get());
+  hit.user = bestSlot->desc.user;
+  hit.distance = best->fraction * len;
+  hit.point = best->point;
+  glm::vec3 n = best->normal;
+  n = glm::length(n) > 1e-6f ? glm::normalize(n) : -motion / len;
+  hit.normal = FacingAgainst(n, motion / len);
+  return hit;
+}
+
+std::vector<Penetration> CollisionWorld::OverlapCapsule(float radius, float height,
+                                                        glm::vec3 centre, const QueryFilter& filter,
+                                                        const NearBodies* near) const {
+  std::vector<Penetration> out;
+  if (!(radius > 0.0f) || !Finite(centre)) return out;
+  const UprightCapsule query = QueryCapsule(radius, height, centre);
+  std::optional<ContactProbe> probe;  // made for the first body left to Bullet
+  Impl& w = *impl_;
+  auto visit = [&](const Impl::Slot& slot) {
+    if (!slot.upright) {
+      if (!probe) probe.emplace(radius, height, centre);
+      w.world.contactPairTest(&probe->object, slot.object.get(), probe->contacts);
+      return;
+    }
+    if (const auto pen = UprightCapsulePenetration(query, *slot.upright)) {
+      Penetration p;
+      p.body = w.IdOf(slot.object.get());
+      p.user = slot.desc.user;
+      p.depth = pen->depth;
+      p.normal = pen->normal;
+      out.push_back(p);
+    }
+  };
+  glm::vec3 lo, hi;
   CapsuleBounds(query, centre, centre, lo, hi);
-  impl_->broadphase->aabbTest(lo, hi, cb);
-  for (const auto& [object, info] : cb.contacts.deepest) {
-    Penetration p;
-    p.body = impl_->IdOf(object);
-    p.user = impl_->SlotOf(object)->desc.user;
-    p.depth = info.first;
-    const glm::vec3 n = ToGlm(info.second);
-    p.normal = glm::length(n) > 1e-6f ? glm::normalize(n) : glm::vec3(0, 1, 0);
-    out.push_back(p);
-  }
-  std::sort(out.begin(), out.end(), [this](const Penetration& x, const Penetration& y) {
-    return impl_->Get(x.body)->desc.order < impl_->Get(y.body)->desc.order;
+  ForEachCandidate(w, lo, hi, filter, near && near->gathered_ ? &near->slots_ : nullptr,
+                   near ? near->lo_ : lo, near ? near->hi_ : hi, visit);
+  if (probe)
+    for (const auto& [object, info] : probe->contacts.deepest) {
+      Penetration p;
+      p.body = w.IdOf(object);
+      p.user = w.SlotOf(object)->desc.user;
+      p.depth = info.first;
+      const glm::vec3 n = ToGlm(info.second);
+      p.normal = glm::length(n) > 1e-6f ? glm::normalize(n) : glm::vec3(0, 1, 0);
+      out.push_back(p);
+    }
+  std::sort(out.begin(), out.end(), [&w](const Penetration& x, const Penetration& y) {
+    return w.Get(x.body)->desc.order < w.Get(y.body)->desc.order;
   });
   return out;
 }

@@ -92,6 +92,20 @@ struct Penetration {
   float depth = 0.0f;      // [Units: world units] > 0
 };
 
+// The bodies a filter accepts whose broadphase boxes meet a box, gathered once for the several
+// sweeps and overlap tests of one character move. Queries reaching outside the box search the
+// broadphase as usual. Valid while no body is added, removed or changed.
+class NearBodies {
+ public:
+  std::size_t size() const { return slots_.size(); }
+
+ private:
+  friend class CollisionWorld;
+  glm::vec3 lo_{0.0f}, hi_{0.0f};
+  std::vector<uint32_t> slots_;
+  bool gathered_ = false;
+};
+
 class CollisionWorld {
  public:
   CollisionWorld();
@@ -125,12 +139,17 @@ class CollisionWorld {
   std::vector<Hit> RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                               const QueryFilter& filter) const;
   // First hit of an upright (Y axis) capsule swept from `from` to `to` (centres). A body the
-  // capsule already touches counts only when the motion goes into it.
+  // capsule already touches counts only when the motion goes into it. With `near`, the bodies
+  // gathered there (by the same filter) are searched instead of the broadphase.
   std::optional<Hit> SweepCapsule(float radius, float height, glm::vec3 from, glm::vec3 to,
-                                  const QueryFilter& filter) const;
+                                  const QueryFilter& filter,
+                                  const NearBodies* near = nullptr) const;
   // Bodies that an upright capsule at `centre` penetrates, with the push out of each.
   std::vector<Penetration> OverlapCapsule(float radius, float height, glm::vec3 centre,
-                                          const QueryFilter& filter) const;
+                                          const QueryFilter& filter,
+                                          const NearBodies* near = nullptr) const;
+  // Gathers into `out` the bodies `filter` accepts whose boxes meet the box lo..hi.
+  void GatherNear(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter, NearBodies& out) const;
 
   struct Impl;
 

@@ -12,27 +12,30 @@ namespace {
 constexpr float kUpright = 1.0f - 1e-5f;
 constexpr float kApproach = 1.1920929e-7f;  // the smallest closing speed that counts as moving in
 
-// The pair seen in a frame of the body where both are axis-aligned: the capsule's core segment
-// lies along axis `k`, and the Minkowski sum of the two is the box of half extents `grown`
-// rounded by `rounding`. The body itself is the box `core` rounded by `bodyRadius`.
-struct Frame {
-  glm::mat3 toWorld{1.0f};
-  glm::vec3 origin{0.0f};
-  glm::vec3 core{0.0f};
-  float bodyRadius = 0.0f;
-  int k = 1;
-  glm::vec3 grown{0.0f};
-  float rounding = 0.0f;
-  glm::vec3 Local(glm::vec3 world) const { return glm::transpose(toWorld) * (world - origin); }
-  glm::vec3 LocalDir(glm::vec3 world) const { return glm::transpose(toWorld) * world; }
-};
-
 bool Positive(float v) {
   return std::isfinite(v) && v > 0.0f;
 }
 
-std::optional<Frame> FrameOf(const UprightCapsule& capsule, const BodyDesc& body) {
-  Frame f;
+// The pair in the body's frame: the capsule's centre and motion there, and the Minkowski sum of
+// the two, the box `grown` rounded by `rounding`.
+struct Pair {
+  const UprightBody& body;
+  glm::vec3 grown;
+  float rounding;
+  Pair(const UprightCapsule& capsule, const UprightBody& b)
+      : body(b), grown(b.core), rounding(b.radius + capsule.radius) {
+    grown[b.k] += capsule.halfSegment;
+  }
+  glm::vec3 Local(glm::vec3 world) const {
+    return glm::transpose(body.toWorld) * (world - body.origin);
+  }
+  glm::vec3 LocalDir(glm::vec3 world) const { return glm::transpose(body.toWorld) * world; }
+};
+
+}  // namespace
+
+std::optional<UprightBody> UprightBodyOf(const BodyDesc& body) {
+  UprightBody f;
   f.origin = body.position;
   const ShapeDesc& s = body.shape;
   const float len = glm::length(body.rotation);
@@ -49,29 +52,28 @@ std::optional<Frame> FrameOf(const UprightCapsule& capsule, const BodyDesc& body
       f.toWorld = r;
       f.core = h;
       f.k = k;
-      break;
+      return f;
     }
     case ShapeKind::Sphere:
       if (!Positive(s.radius)) return std::nullopt;
-      f.bodyRadius = s.radius;
-      break;
+      f.radius = s.radius;
+      return f;
     case ShapeKind::Capsule: {
       if (!Positive(s.radius) || !std::isfinite(s.height)) return std::nullopt;
       if (s.axis < 0 || s.axis > 2 || std::abs(r[s.axis].y) <= kUpright) return std::nullopt;
-      f.bodyRadius = s.radius;
+      f.radius = s.radius;
       const float cylinder = s.height - 2.0f * s.radius;
       f.core.y = cylinder > 1e-6f ? 0.5f * cylinder : 0.0f;
-      break;
+      return f;
     }
     case ShapeKind::ConvexHull:
     case ShapeKind::TriangleMesh:
       return std::nullopt;
   }
-  f.grown = f.core;
-  f.grown[f.k] += capsule.halfSegment;
-  f.rounding = f.bodyRadius + capsule.radius;
-  return f;
+  return std::nullopt;
 }
+
+namespace {
 
 struct Closest {
   float distance = 0.0f;   // between the surfaces; below zero when they overlap
@@ -189,53 +191,63 @@ bool RayRoundedBox(glm::vec3 o, glm::vec3 d, glm::vec3 e, float rounding, float&
 
 }  // namespace
 
-std::optional<std::optional<SweepContact>> SweepUprightCapsule(const UprightCapsule& capsule,
-                                                               glm::vec3 motion,
-                                                               const BodyDesc& body) {
-  const std::optional<Frame> frame = FrameOf(capsule, body);
-  if (!frame) return std::nullopt;
-  const Frame& f = *frame;
+std::optional<SweepContact> SweepUprightCapsule(const UprightCapsule& capsule, glm::vec3 motion,
+                                                const UprightBody& body) {
+  const Pair f(capsule, body);
   const glm::vec3 o = f.Local(capsule.centre);
   const glm::vec3 d = f.LocalDir(motion);
   const Closest start = ClosestTo(o, f.grown, f.rounding);
   // Not closing in along the nearest direction: convex shapes only draw apart from here.
-  if (glm::dot(d, start.normal) >= -kApproach) return std::optional<SweepContact>{};
+  if (glm::dot(d, start.normal) >= -kApproach) return std::nullopt;
   float t = 0.0f;
   if (start.distance > kTouchDistance && !RayRoundedBox(o, d, f.grown, f.rounding, t))
-    return std::optional<SweepContact>{};
+    return std::nullopt;
   const glm::vec3 at = o + t * d;
   const Closest there = t > 0.0f ? ClosestTo(at, f.grown, f.rounding) : start;
   // The body's surface point: on its core, nearest the capsule's core along the capsule's axis.
   glm::vec3 q = glm::clamp(at, -f.grown, f.grown);
-  q[f.k] = std::clamp(q[f.k], -f.core[f.k], f.core[f.k]);
-  const glm::vec3 local = q + there.normal * f.bodyRadius;
+  q[body.k] = std::clamp(q[body.k], -body.core[body.k], body.core[body.k]);
+  const glm::vec3 local = q + there.normal * body.radius;
   SweepContact c;
   c.fraction = t;
-  c.normal = glm::normalize(f.toWorld * there.normal);
-  c.point = f.origin + f.toWorld * local;
-  return std::optional<SweepContact>{c};
+  c.normal = glm::normalize(body.toWorld * there.normal);
+  c.point = body.origin + body.toWorld * local;
+  return c;
+}
+
+std::optional<std::optional<SweepContact>> SweepUprightCapsule(const UprightCapsule& capsule,
+                                                               glm::vec3 motion,
+                                                               const BodyDesc& body) {
+  const std::optional<UprightBody> upright = UprightBodyOf(body);
+  if (!upright) return std::nullopt;
+  return SweepUprightCapsule(capsule, motion, *upright);
+}
+
+std::optional<CapsulePenetration> UprightCapsulePenetration(const UprightCapsule& capsule,
+                                                            const UprightBody& body) {
+  const Pair f(capsule, body);
+  const glm::vec3 o = f.Local(capsule.centre);
+  const Closest c = ClosestTo(o, f.grown, f.rounding);
+  if (!(c.distance < 0.0f)) return std::nullopt;
+  glm::vec3 q = glm::clamp(o, -f.grown, f.grown);
+  q[body.k] = std::clamp(q[body.k], -body.core[body.k], body.core[body.k]);
+  if (glm::length(o - glm::clamp(o, -f.grown, f.grown)) <= 1e-7f) {
+    // The capsule's core is inside the body's core: the point is on the face it leaves by.
+    for (int a = 0; a < 3; ++a)
+      if (c.normal[a] != 0.0f) q[a] = c.normal[a] * body.core[a];
+  }
+  CapsulePenetration p;
+  p.depth = -c.distance;
+  p.normal = glm::normalize(body.toWorld * c.normal);
+  p.point = body.origin + body.toWorld * (q + c.normal * body.radius);
+  return p;
 }
 
 std::optional<std::optional<CapsulePenetration>> UprightCapsulePenetration(
     const UprightCapsule& capsule, const BodyDesc& body) {
-  const std::optional<Frame> frame = FrameOf(capsule, body);
-  if (!frame) return std::nullopt;
-  const Closest c = ClosestTo(frame->Local(capsule.centre), frame->grown, frame->rounding);
-  if (!(c.distance < 0.0f)) return std::optional<CapsulePenetration>{};
-  const Frame& f = *frame;
-  const glm::vec3 o = f.Local(capsule.centre);
-  glm::vec3 q = glm::clamp(o, -f.grown, f.grown);
-  q[f.k] = std::clamp(q[f.k], -f.core[f.k], f.core[f.k]);
-  if (glm::length(o - glm::clamp(o, -f.grown, f.grown)) <= 1e-7f) {
-    // The capsule's core is inside the body's core: the point is on the face it leaves by.
-    for (int a = 0; a < 3; ++a)
-      if (c.normal[a] != 0.0f) q[a] = c.normal[a] * f.core[a];
-  }
-  CapsulePenetration p;
-  p.depth = -c.distance;
-  p.normal = glm::normalize(f.toWorld * c.normal);
-  p.point = f.origin + f.toWorld * (q + c.normal * f.bodyRadius);
-  return std::optional<CapsulePenetration>{p};
+  const std::optional<UprightBody> upright = UprightBodyOf(body);
+  if (!upright) return std::nullopt;
+  return UprightCapsulePenetration(capsule, *upright);
 }
 
 std::optional<UprightCapsule> UprightCapsuleOf(const BodyDesc& body) {

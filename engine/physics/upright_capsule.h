@@ -26,9 +26,25 @@ struct SweepContact {
   glm::vec3 normal{0.0f};  // the body's surface normal there (unit)
 };
 
+// A body of the simple kinds in a frame where it is axis-aligned and an upright capsule's core
+// runs along axis `k`: the box `core` rounded by `radius` (a sphere or a capsule has no box).
+struct UprightBody {
+  glm::mat3 toWorld{1.0f};
+  glm::vec3 origin{0.0f};
+  glm::vec3 core{0.0f};
+  float radius = 0.0f;
+  int k = 1;
+};
+
+// Empty when the body is not one of the simple kinds.
+std::optional<UprightBody> UprightBodyOf(const BodyDesc& body);
+
 // The first contact of `capsule` moving by `motion` with `body`. A body touched at the start
-// counts (at fraction 0) only when the motion goes into it. Outer empty when the body is not
-// one of the simple kinds; inner empty when the motion does not meet it.
+// counts (at fraction 0) only when the motion goes into it. Empty when the motion does not
+// meet it.
+std::optional<SweepContact> SweepUprightCapsule(const UprightCapsule& capsule, glm::vec3 motion,
+                                                const UprightBody& body);
+// The same for a body given by its description: outer empty when it is not a simple kind.
 std::optional<std::optional<SweepContact>> SweepUprightCapsule(const UprightCapsule& capsule,
                                                                glm::vec3 motion,
                                                                const BodyDesc& body);
@@ -42,8 +58,10 @@ struct CapsulePenetration {
 // The capsule an upright capsule (or sphere) body stands for; empty for other bodies.
 std::optional<UprightCapsule> UprightCapsuleOf(const BodyDesc& body);
 
-// How deep `capsule` is in `body`. Outer empty when the body is not one of the simple kinds;
-// inner empty when they do not overlap.
+// How deep `capsule` is in `body`; empty when they do not overlap.
+std::optional<CapsulePenetration> UprightCapsulePenetration(const UprightCapsule& capsule,
+                                                            const UprightBody& body);
+// The same for a body given by its description: outer empty when it is not a simple kind.
 std::optional<std::optional<CapsulePenetration>> UprightCapsulePenetration(
     const UprightCapsule& capsule, const BodyDesc& body);
 

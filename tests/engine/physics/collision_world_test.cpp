@@ -344,3 +344,52 @@ TEST(CollisionWorld, CapsuleSweepStopsAtAThinWall) {
 
 }  // namespace
 }  // namespace engine::physics
+
+namespace engine::physics {
+namespace {
+
+// Sweeps and overlaps over bodies gathered near the capsule find what a broadphase search finds,
+// also when they reach out of the gathered box.
+TEST(CollisionWorld, GatheredBodiesAnswerLikeTheBroadphase) {
+  CollisionWorld world;
+  world.Add(Box({0, -0.5f, 0}, {20, 0.5f, 20}, 1));  // floor
+  world.Add(Box({0, 1, 1.2f}, {2, 1, 0.1f}, 2));     // wall just ahead
+  world.Add(Box({0, 1, 8}, {2, 1, 0.1f}, 3));        // wall far ahead, outside the gathered box
+  BodyDesc mesh;
+  mesh.shape.kind = ShapeKind::TriangleMesh;
+  mesh.shape.mesh = FindPrimitiveMesh("cube");
+  mesh.position = {1.2f, 1, 0};
+  mesh.order = mesh.user = 4;
+  world.Add(mesh);  // left to Bullet
+  const QueryFilter filter;
+  NearBodies near;
+  world.GatherNear({-1, -0.5f, -1}, {1, 2.5f, 1.25f}, filter, near);
+  struct Case {
+    glm::vec3 from, to;
+  } cases[] = {
+      {{0, 1.02f, 0}, {0, 1.02f, 0.5f}},   // into the near wall
+      {{0, 1.02f, 0}, {0, 0.5f, 0}},       // down onto the floor
+      {{0, 1.02f, 0}, {0.5f, 1.02f, 0}},   // into the mesh cube
+      {{0, 1.02f, 2}, {0, 1.02f, 20}},     // far from the gathered box
+      {{0, 1.02f, 0}, {0, 1.02f, -0.5f}},  // into nothing
+  };
+  for (const Case& c : cases) {
+    const auto plain = world.SweepCapsule(0.5f, 2.0f, c.from, c.to, filter);
+    const auto gathered = world.SweepCapsule(0.5f, 2.0f, c.from, c.to, filter, &near);
+    ASSERT_EQ(plain.has_value(), gathered.has_value());
+    if (!plain) continue;
+    EXPECT_EQ(plain->user, gathered->user);
+    EXPECT_FLOAT_EQ(plain->distance, gathered->distance);
+  }
+  const auto plain = world.OverlapCapsule(0.5f, 2.0f, {0.3f, 0.9f, 0.7f}, filter);
+  const auto gathered = world.OverlapCapsule(0.5f, 2.0f, {0.3f, 0.9f, 0.7f}, filter, &near);
+  ASSERT_EQ(plain.size(), 3u);  // floor, near wall, mesh cube
+  ASSERT_EQ(gathered.size(), plain.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(plain[i].user, gathered[i].user);
+    EXPECT_FLOAT_EQ(plain[i].depth, gathered[i].depth);
+  }
+}
+
+}  // namespace
+}  // namespace engine::physics
