@@ -8,6 +8,7 @@
 #include "app/input_sink.h"
 #include "engine/core/engine.h"
 #include "engine/math/mathf.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/nav/navigation_world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -51,11 +52,18 @@ constexpr float kWayDistance = 3.0f;    // [Units: world units] a resident this 
 constexpr double kGuardPatience = 2.0;  // [Units: s] before luring a guard away
 constexpr float kHideUntilAway = 6.0f;  // [Units: world units] residents kept off the car
 constexpr double kLeastHide = 1.5;      // [Units: s] in the car at least
+constexpr float kHideClose = 3.5f;      // [Units: world units] a resident this near keeps him in
+constexpr double kLongestHide = 40.0;   // [Units: s] in the car at most while one is that near
 constexpr double kMostHide = 6.0;       // [Units: s] in the car at most
 constexpr float kStealAbort = 3.5f;     // [Units: world units] a resident this near ends a steal
 constexpr double kFleeTime = 2.0;       // [Units: s] of making for the car after leaving a steal
 constexpr double kStealCommit = 1.5;    // steal times after which a steal is seen through
 constexpr double kStealStale = 4.0;     // steal times after which a steal is taken as over
+constexpr double kFleeAhead = 3.0;      // [Units: s] of a flight foreseen
+constexpr float kFleeClear = 2.2f;      // [Units: world units] kept from every resident in flight
+constexpr float kFleeBetter = 0.25f;    // [Units: world units] a way round must keep further off
+constexpr int kFleeDirections = 12;     // directions looked in for a way round
+constexpr double kEscapeKeep = 1.0;     // [Units: s] a chosen way round is kept
 constexpr double kDoorPatience = 1.0;   // [Units: s] at the car before stepping out and back
 constexpr double kBackOffTime = 1.2;    // [Units: s]
 
@@ -211,6 +219,7 @@ class AutoplayBot final : public Autoplay {
     waitingSince_ = -1.0;
     guardedSince_ = -1.0;
     fleeUntil_ = -1.0;
+    escape_.reset();
     atDoorSince_ = -1.0;
     backOffUntil_ = -1.0;
     stealSince_ = -1.0;
@@ -273,7 +282,13 @@ class AutoplayBot final : public Autoplay {
       const bool near = std::any_of(residents.begin(), residents.end(), [at](const auto* r) {
         return Flat(r->object().transform().position(), at) < kHideUntilAway;
       });
-      if (now - hiddenSince_ < kLeastHide || (near && now - hiddenSince_ < kMostHide)) return;
+      // One standing at the car would have him the moment he stepped out.
+      const bool close = std::any_of(residents.begin(), residents.end(), [at](const auto* r) {
+        return Flat(r->object().transform().position(), at) < kHideClose;
+      });
+      if (now - hiddenSince_ < kLeastHide || (near && now - hiddenSince_ < kMostHide) ||
+          (close && now - hiddenSince_ < kLongestHide))
+        return;
     } else {
       hiddenSince_ = -1.0;
     }
@@ -305,6 +320,13 @@ class AutoplayBot final : public Autoplay {
         const glm::vec3 away = at - *goal;
         Walk(engine, input, at, at + glm::normalize(glm::vec3(away.x, 0.0f, away.z) + 1e-4f), now);
         return;
+      }
+      // Not past a resident: when the way to the car runs by one, a way round first.
+      if (goal) {
+        if (const std::optional<glm::vec3> corner = Escape(engine, at, *goal, residents, now)) {
+          Walk(engine, input, at, *corner, now);
+          return;
+        }
       }
     } else if (now < fleeUntil_) {
       goal = CarPosition(level);
@@ -356,6 +378,95 @@ class AutoplayBot final : public Autoplay {
       atDoorSince_ = -1.0;
     }
     return now < backOffUntil_;
+  }
+
+  // How near the residents come to him [Units: world units] while he walks `way` (his position
+  // first) for a few seconds, each running straight at him meanwhile: in flight every one of
+  // them may join the chase.
+  float ClosestChaser(engine::Engine& engine, const std::vector<glm::vec3>& way,
+                      const std::vector<game::residents::NpcController*>& residents) const {
+    const float speed = WalkingSpeed(engine);
+    std::vector<glm::vec3> chasers;
+    std::vector<float> paces;
+    for (const auto* r : residents) {
+      chasers.push_back(r->object().transform().position());
+      const auto* agent = r->npc.get();
+      paces.push_back(agent ? agent->speed : 0.0f);
+    }
+    float closest = 1e9f;
+    constexpr double kStep = 0.1;  // [Units: s]
+    for (double t = 0.0; t <= kFleeAhead; t += kStep) {
+      const glm::vec3 me = Along(way, speed * static_cast<float>(t));
+      for (std::size_t i = 0; i < chasers.size(); ++i) {
+        const float d = Flat(chasers[i], me);
+        closest = std::min(closest, d);
+        if (d > 1e-3f)
+          chasers[i] +=
+              (me - chasers[i]) * std::min(1.0f, paces[i] * static_cast<float>(kStep) / d);
+      }
+    }
+    return closest;
+  }
+
+  // The point `distance` along the polyline `points`; its end past the end.
+  static glm::vec3 Along(const std::vector<glm::vec3>& points, float distance) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      const float length = Flat(points[i - 1], points[i]);
+      if (length < 1e-4f) continue;
+      if (distance <= length)
+        return points[i - 1] + (points[i] - points[i - 1]) * (distance / length);
+      distance -= length;
+    }
+    return points.back();
+  }
+
+  // In a chase, the next corner of a way round to a nearby place that keeps him further from
+  // the residents than the way to the car would; none while that way is clear or nothing does
+  // better.
+  std::optional<glm::vec3> Escape(engine::Engine& engine, glm::vec3 at, glm::vec3 car,
+                                  const std::vector<game::residents::NpcController*>& residents,
+                                  double now) {
+    const auto* nav = engine.Get<engine::NavigationWorld>();
+    if (!nav) return std::nullopt;
+    auto wayTo = [&](glm::vec3 to) {
+      std::vector<glm::vec3> way{at};
+      const std::vector<glm::vec3> path = PathTo(engine, at, to);
+      way.insert(way.end(), path.begin(), path.end());
+      return way;
+    };
+    const float home = ClosestChaser(engine, wayTo(car), residents);
+    if (home > kFleeClear) {
+      escape_.reset();
+      return std::nullopt;
+    }
+    if (escape_ && now < escapeUntil_ && Flat(at, *escape_) > kCornerReached)
+      return wayTo(*escape_)[1];
+    escape_.reset();
+    float best = home;
+    for (float reach : {4.0f, 7.0f}) {
+      for (int i = 0; i < kFleeDirections; ++i) {
+        const float angle =
+            2.0f * glm::pi<float>() * static_cast<float>(i) / static_cast<float>(kFleeDirections);
+        const std::optional<glm::vec3> spot = nav->SamplePosition(
+            at + reach * glm::vec3(std::sin(angle), 0.0f, std::cos(angle)), 1.0f);
+        if (!spot) continue;
+        const std::vector<glm::vec3> way = wayTo(*spot);
+        if (PathLength(at, {way.begin() + 1, way.end()}) > 2.0f * reach) continue;
+        const float closest = ClosestChaser(engine, way, residents);
+        if (closest > best + kFleeBetter) {
+          best = closest;
+          escape_ = *spot;
+        }
+      }
+    }
+    escapeUntil_ = now + kEscapeKeep;
+    if (!escape_) return std::nullopt;
+    return wayTo(*escape_)[1];
+  }
+
+  static float WalkingSpeed(engine::Engine& engine) {
+    const auto* walker = engine.FindFirst<game::player::PlayerController>();
+    return walker && walker->moveSpeed > 0.1f ? walker->moveSpeed : 4.0f;
   }
 
   // Whether a resident (not lured elsewhere) is within `near` of `point` or sees it.
@@ -601,6 +712,8 @@ class AutoplayBot final : public Autoplay {
   double guardedSince_ = -1.0;
   double hiddenSince_ = -1.0;
   double fleeUntil_ = -1.0;
+  std::optional<glm::vec3> escape_;  // where a way round a chase leads
+  double escapeUntil_ = -1.0;
   engine::Ref<game::theft::CheckWon> door_;  // the car's door volume
   double atDoorSince_ = -1.0;
   double backOffUntil_ = -1.0;
