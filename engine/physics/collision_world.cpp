@@ -443,8 +443,13 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
   const bool layersChanged = w.layers.version() != w.layersSeen;
   w.layersSeen = w.layers.version();
 
-  // 2. Narrowphase over the candidate pairs; a pair of two unmoved bodies keeps its last result.
+  // 2. A pair of two unmoved bodies keeps its last result (bodies that change are marked dirty,
+  // and removed ones took their pairs with them): only pairs with a moved body are tested.
   w.current.clear();
+  if (!layersChanged)
+    for (const PairState& p : w.prev)
+      if (!w.slots[p.a.index].dirty && !w.slots[p.b.index].dirty) w.current.push_back(p);
+  const auto kept = static_cast<std::ptrdiff_t>(w.current.size());
   btBroadphasePairArray& pairs = w.world.getPairCache()->getOverlappingPairArray();
   for (int i = 0; i < pairs.size(); ++i) {
     btBroadphasePair& pair = pairs[i];
@@ -452,7 +457,7 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
     auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const Impl::Slot* s0 = w.SlotOf(o0);
     const Impl::Slot* s1 = w.SlotOf(o1);
-    if (!s0 || !s1) continue;
+    if (!s0 || !s1 || (!s0->dirty && !s1->dirty && !layersChanged)) continue;
     const PairKind kind = KindOf(s0->desc, s1->desc);
     if (kind == PairKind::None || !w.layers.Collides(s0->desc.layer, s1->desc.layer)) continue;
     if (s0->desc.order > s1->desc.order) {
@@ -465,18 +470,12 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
     state.a = w.IdOf(o0);
     state.b = w.IdOf(o1);
     state.kind = kind;
-    if (!s0->dirty && !s1->dirty && !layersChanged) {
-      auto it = std::lower_bound(w.prev.begin(), w.prev.end(), state, PairLess);
-      if (it != w.prev.end() && it->orderA == state.orderA && it->orderB == state.orderB &&
-          it->a == state.a && it->b == state.b)
-        w.current.push_back(*it);
-      continue;
-    }
     const std::optional<bool> simple = SimpleOverlap(s0->desc, s1->desc, state.point, state.normal);
     if (simple ? *simple : w.Overlaps(pair, o0, o1, state.point, state.normal))
       w.current.push_back(state);
   }
-  std::sort(w.current.begin(), w.current.end(), PairLess);
+  std::sort(w.current.begin() + kept, w.current.end(), PairLess);
+  std::inplace_merge(w.current.begin(), w.current.begin() + kept, w.current.end(), PairLess);
 
   // 3. Differences with the previous step: exits first, then entries, in pair order.
   auto same = [](const PairState& x, const PairState& y) {
