@@ -60,6 +60,8 @@ void PhysicsWorld::Impl::Register(Collider& c) {
   Record& r = records[index];
   r = Record{};
   r.collider = &c;
+  r.transform = &c.transform();
+  r.object = &c.object();
   r.ref = Ref<Collider>(&c);
   r.live = true;
   r.mover = dynamic_cast<const CharacterMover*>(&c) != nullptr;
@@ -98,8 +100,16 @@ std::string PhysicsWorld::Impl::Describe(const Collider& c) const {
 
 void PhysicsWorld::Impl::SyncAll() {
   for (uint32_t i = 0; i < records.size(); ++i)
-    if (records[i].live) Sync(i);
+    if (records[i].live && !Unchanged(records[i])) Sync(i);
   synced = Marks();
+}
+
+bool PhysicsWorld::Impl::Unchanged(const Record& r) const {
+  if (!r.body || !r.inputsKnown || r.ownersSeen != ownersVersion || r.collider->isDestroyed() ||
+      r.transform->worldChangeCount() != r.stamp || r.object->layer() != r.layer)
+    return false;
+  Collider::ShapeInputs inputs;
+  return r.collider->ReadShapeInputs(inputs) && inputs == r.inputs;
 }
 
 PhysicsWorld::Impl::SyncMarks PhysicsWorld::Impl::Marks() const {

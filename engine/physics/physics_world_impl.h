@@ -18,7 +18,9 @@ struct PhysicsWorld::Impl {
   explicit Impl(Engine& e) : engine(e) {}
 
   struct Record {
-    Collider* collider = nullptr;  // valid while registered: colliders leave in OnDisable
+    Collider* collider = nullptr;          // valid while registered: colliders leave in OnDisable
+    const Transform* transform = nullptr;  // the collider's
+    const SceneObject* object = nullptr;
     Ref<Collider> ref;
     physics::BodyId body;
     bool mover = false;  // the collider is a CharacterMover
@@ -46,6 +48,8 @@ struct PhysicsWorld::Impl {
   };
 
   void Register(Collider& c);
+  // True when the record's collider, its transform and its layer are as at the last sync.
+  bool Unchanged(const Record& r) const;
   void Unregister(Collider& c);
   // Brings every record up to date with its collider; cheap for colliders that did not change.
   void SyncAll();

@@ -223,12 +223,6 @@ void Transform::Changed() {
   ++EngineInternals::Of(owner_.engine()).sceneChanges;
 }
 
-uint64_t Transform::worldChangeCount() const {
-  uint64_t sum = 0;
-  for (const Transform* t = this; t; t = t->parent_) sum += t->changes_;
-  return sum;
-}
-
 bool Transform::IsChildOf(const Transform& ancestor) const {
   for (const Transform* t = this; t; t = t->parent_)
     if (t == &ancestor) return true;

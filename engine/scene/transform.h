@@ -70,7 +70,11 @@ class Transform {
   // Counts changes to the local values and the parent. Summed over the ancestors it moves on
   // whenever the world pose may have changed, which lets subsystems skip unmoved objects.
   uint64_t changeCount() const { return changes_; }
-  uint64_t worldChangeCount() const;
+  uint64_t worldChangeCount() const {
+    uint64_t sum = 0;
+    for (const Transform* t = this; t; t = t->parent_) sum += t->changes_;
+    return sum;
+  }
 
  private:
   friend class SceneObject;
