@@ -9,6 +9,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include "engine/physics/simple_overlap.h"
+#include "engine/physics/simple_ray.h"
 #include "engine/physics/upright_capsule.h"
 
 namespace engine::physics {
@@ -546,6 +547,52 @@ glm::vec3 FacingAgainst(glm::vec3 normal, glm::vec3 dir) {
   return glm::dot(normal, dir) > 0.0f ? -normal : normal;
 }
 
+// Bullet's ray test over the broadphase, except that the simple kinds are met exactly here and
+// reported to `result` as Bullet's own test of them would be.
+struct RayCaster final : btBroadphaseRayCallback {
+  RayCaster(const CollisionWorld::Impl& w, const RayRange& r,
+            btCollisionWorld::RayResultCallback& res)
+      : world(w), ray(r), result(res) {
+    from.setIdentity();
+    from.setOrigin(r.from);
+    to.setIdentity();
+    to.setOrigin(r.to);
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = r.dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / r.dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+    }
+    m_lambda_max = r.length;
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == 0.0f) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+    if (const CollisionWorld::Impl::Slot* slot = world.SlotOf(object))
+      if (const auto exact = RaySimpleBody(slot->desc, ToGlm(ray.from), ray.dir, ray.length)) {
+        if (!*exact) return true;
+        const float fraction = (*exact)->distance / ray.length;
+        if (fraction < result.m_closestHitFraction) {
+          btCollisionWorld::LocalRayResult local(object, nullptr, ToBt((*exact)->normal), fraction);
+          result.addSingleResult(local, true);
+        }
+        return true;
+      }
+    btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
+                                    object->getWorldTransform(), result);
+    return true;
+  }
+  const CollisionWorld::Impl& world;
+  const RayRange& ray;
+  btCollisionWorld::RayResultCallback& result;
+  btTransform from, to;
+};
+
+void CastRay(const CollisionWorld::Impl& w, const RayRange& ray,
+             btCollisionWorld::RayResultCallback& result) {
+  RayCaster caster(w, ray, result);
+  w.broadphase->rayTest(ray.from, ray.to, caster);
+}
+
 }  // namespace
 
 std::optional<Hit> CollisionWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
@@ -561,7 +608,7 @@ std::optional<Hit> CollisionWorld::Raycast(glm::vec3 origin, glm::vec3 direction
     const Impl& world;
     const QueryFilter& filter;
   } cb(ray->from, ray->to, *impl_, filter);
-  impl_->world.rayTest(ray->from, ray->to, cb);
+  CastRay(*impl_, *ray, cb);
   if (!cb.hasHit()) return std::nullopt;
   Hit hit;
   hit.body = impl_->IdOf(cb.m_collisionObject);
@@ -595,7 +642,7 @@ std::vector<Hit> CollisionWorld::RaycastAll(glm::vec3 origin, glm::vec3 directio
     const QueryFilter& filter;
     std::unordered_map<const btCollisionObject*, std::pair<float, btVector3>> nearest;
   } cb(*impl_, filter);
-  impl_->world.rayTest(ray->from, ray->to, cb);
+  CastRay(*impl_, *ray, cb);
   for (const auto& [object, hitInfo] : cb.nearest) {
     Hit hit;
     hit.body = impl_->IdOf(object);
