@@ -95,6 +95,18 @@ struct Crowd {
     for (NavAgent* a : agents)
       if (a->remainingDistance() < 0.1f) a->SetDestination(RandomPoint());
   }
+  // Pairs of agents standing more than a quarter of their touching distance inside one another: how
+  // well they keep clear of one another.
+  int Overlaps() const {
+    int n = 0;
+    for (std::size_t i = 0; i < agents.size(); ++i)
+      for (std::size_t j = i + 1; j < agents.size(); ++j) {
+        const glm::vec3 d = agents[i]->transform().position() - agents[j]->transform().position();
+        const float touch = agents[i]->radius + agents[j]->radius;
+        if (d.x * d.x + d.z * d.z < 0.5625f * touch * touch) ++n;
+      }
+    return n;
+  }
 };
 
 void BM_CrowdUpdate(benchmark::State& state) {
@@ -102,6 +114,9 @@ void BM_CrowdUpdate(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) crowd.Update();  // paths found, everyone under way
   for (auto _ : state) crowd.Update();
   state.counters["agents"] = static_cast<double>(crowd.nav->agentCount());
+  // Pairs found deep inside one another at the end: what the cheaper steering of large crowds
+  // gives up for its speed.
+  state.counters["overlaps"] = crowd.Overlaps();
   state.SetItemsProcessed(state.iterations() * state.range(0));  // agent updates per second
 }
 BENCHMARK(BM_CrowdUpdate)

@@ -14,11 +14,18 @@ namespace {
 
 // The largest agent radius the crowd's neighbour grid is sized for.
 constexpr float kMaxAgentRadius = 0.6f;
-// A crowd this large walks with cheaper steering (shorter look-around, no path shortcuts), so
-// that a thousand agents stay within a couple of milliseconds; it goes back below kSmallCrowd.
+// A crowd this large walks with cheaper steering, so that a thousand agents stay within a couple
+// of milliseconds: a shorter look-around, no path shortcuts, a coarser velocity sampling that
+// runs only for agents closing on a neighbour. It goes back to the fine steering below
+// kSmallCrowd.
 constexpr int kLargeCrowd = 128;
 constexpr int kSmallCrowd = 96;
 constexpr unsigned char kFineAvoidance = 0, kCoarseAvoidance = 1;
+// How far around itself an agent looks for others to avoid, in its own radii.
+constexpr float kFineLookAround = 8.0f, kCoarseLookAround = 2.5f;
+// [Units: s] how far ahead a large crowd's agent checks whether it closes on a neighbour; the
+// same horizon the velocity sampling looks ahead.
+constexpr float kClosingHorizon = 2.5f;
 
 struct FreeCrowd {
   void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -47,7 +54,7 @@ struct Crowd::Impl {
     out.height = std::max(p.height, 0.01f);
     out.maxAcceleration = std::max(p.acceleration, 0.0f);
     out.maxSpeed = std::max(p.maxSpeed, 0.0f);
-    out.collisionQueryRange = out.radius * (large ? 4.0f : 8.0f);
+    out.collisionQueryRange = out.radius * (large ? kCoarseLookAround : kFineLookAround);
     out.pathOptimizationRange = out.radius * 30.0f;
     out.separationWeight = 1.0f;
     out.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO |
@@ -67,6 +74,45 @@ struct Crowd::Impl {
       Fill(p, params[static_cast<std::size_t>(i)]);
       crowd->updateAgentParameters(i, &p);
     }
+  }
+  // A large crowd's velocity sampling runs only for an agent walking somewhere that, at the
+  // velocities of the last update, would come within touching distance of a neighbour inside
+  // its look-around. The others (alone, following at the same pace, standing) steer straight at
+  // their next corner: the path keeps them off walls, separation and collision still apply.
+  void GateAvoidance() {
+    for (int i = 0; i < capacity; ++i) {
+      const dtCrowdAgent* a = Agent(i);
+      if (!a) continue;
+      const bool walking = a->targetState != DT_CROWDAGENT_TARGET_NONE &&
+                           a->targetState != DT_CROWDAGENT_TARGET_VELOCITY &&
+                           a->targetState != DT_CROWDAGENT_TARGET_FAILED;
+      const bool want = walking && ClosingOnANeighbour(*a);
+      const bool has = (a->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0;
+      if (want == has) continue;
+      dtCrowdAgentParams p = a->params;
+      p.updateFlags =
+          static_cast<unsigned char>(want ? p.updateFlags | DT_CROWD_OBSTACLE_AVOIDANCE
+                                          : p.updateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE);
+      crowd->updateAgentParameters(i, &p);
+    }
+  }
+  // Whether the agent, at its desired velocity against its neighbours' velocities (those the
+  // crowd found at the last update), comes within half again their touching distance of one of
+  // them within kClosingHorizon.
+  bool ClosingOnANeighbour(const dtCrowdAgent& a) const {
+    for (int k = 0; k < a.nneis; ++k) {
+      const dtCrowdAgent* n = Agent(a.neis[k].idx);
+      if (!n) continue;
+      const float dx = n->npos[0] - a.npos[0], dz = n->npos[2] - a.npos[2];
+      const float vx = a.dvel[0] - n->vel[0], vz = a.dvel[2] - n->vel[2];
+      const float closing = dx * vx + dz * vz;
+      if (closing <= 0.0f) continue;
+      const float t = std::min(closing / (vx * vx + vz * vz), kClosingHorizon);
+      const float cx = dx - vx * t, cz = dz - vz * t;
+      const float reach = 1.5f * (a.params.radius + n->params.radius);
+      if (cx * cx + cz * cz < reach * reach) return true;
+    }
+    return false;
   }
   const dtCrowdAgent* Agent(int i) const {
     if (i < 0 || i >= capacity) return nullptr;
@@ -90,7 +136,7 @@ Crowd::Crowd(const NavMesh& mesh, int capacity) : impl_(std::make_unique<Impl>(m
   p.adaptiveDepth = 2;
   impl_->crowd->setObstacleAvoidanceParams(kFineAvoidance, &p);
   p.adaptiveDivs = 5;
-  p.adaptiveRings = 2;
+  p.adaptiveRings = 1;
   p.adaptiveDepth = 1;
   impl_->crowd->setObstacleAvoidanceParams(kCoarseAvoidance, &p);
 }
@@ -151,7 +197,9 @@ void Crowd::Hold(int agent) {
 }
 
 void Crowd::Update(float dt) {
-  if (dt > 0.0f && impl_->count > 0) impl_->crowd->update(dt, nullptr);
+  if (!(dt > 0.0f) || impl_->count == 0) return;
+  if (impl_->large) impl_->GateAvoidance();
+  impl_->crowd->update(dt, nullptr);
 }
 
 AgentState Crowd::State(int agent) const {

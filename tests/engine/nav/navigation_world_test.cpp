@@ -113,11 +113,43 @@ TEST(NavAgent, TurnsTowardItsMotionAtItsAngularSpeed) {
   EXPECT_NEAR(s.engine->FindObject("Walker")->transform().eulerAngles().y, 90.0f, 1.0f);
 }
 
-TEST(NavAgent, TwoAgentsPassInACorridor) {
-  NavScene s({Floor(), Wall("North", {0, 1, 1.2f}, {16, 2, 0.2f}),
-              Wall("South", {0, 1, -1.2f}, {16, 2, 0.2f}),
-              Agent("West", {-6, 0, 0}, R"(, "speed": 3, "radius": 0.4)"),
-              Agent("East", {6, 0, 0}, R"(, "speed": 3, "radius": 0.4)")});
+// Two flows of agents meeting head-on on open floor (north of z = 2), west and east, four
+// abreast in lanes a metre apart, the east lanes half a metre off the west ones: they must
+// pass between one another.
+std::vector<std::string> Flows(int perSide) {
+  std::vector<std::string> out;
+  for (int i = 0; i < 2 * perSide; ++i) {
+    const bool west = i < perSide;
+    const int k = i % perSide;
+    const float x = (west ? -15.0f : 12.0f) + static_cast<float>(k % 4);
+    const float z = 2.0f + static_cast<float>(k / 4) + (west ? 0.0f : 0.5f);
+    out.push_back(Agent("Walker" + std::to_string(i), {x, 0, z}, R"(, "speed": 2)"));
+  }
+  return out;
+}
+
+void SendFlows(NavScene& s, int perSide) {
+  for (int i = 0; i < 2 * perSide; ++i) {
+    const glm::vec3 at = s.at("Walker" + std::to_string(i));
+    s.agent("Walker" + std::to_string(i))
+        .SetDestination(at + glm::vec3(i < perSide ? 24 : -24, 0, 0));
+  }
+}
+
+// Head-on in a corridor just wide enough for two: without avoidance they would stand nose to
+// nose. A large crowd elsewhere (past the size where steering gets cheaper) must not change that.
+class CorridorPass : public ::testing::TestWithParam<int> {};
+
+TEST_P(CorridorPass, TwoAgentsPassInACorridor) {
+  std::vector<std::string> objects = {Floor(GetParam() ? 40.0f : 20.0f),
+                                      Wall("North", {0, 1, 1.2f}, {16, 2, 0.2f}),
+                                      Wall("South", {0, 1, -1.2f}, {16, 2, 0.2f}),
+                                      Agent("West", {-6, 0, 0}, R"(, "speed": 3, "radius": 0.4)"),
+                                      Agent("East", {6, 0, 0}, R"(, "speed": 3, "radius": 0.4)")};
+  for (std::string& b : Flows(GetParam() / 2)) objects.push_back(std::move(b));
+  NavScene s(objects);
+  ASSERT_EQ(s.nav->agentCount(), static_cast<std::size_t>(GetParam() + 2));
+  SendFlows(s, GetParam() / 2);
   NavAgent& w = s.agent("West");
   NavAgent& e = s.agent("East");
   ASSERT_TRUE(w.SetDestination({6, 0, 0}));
@@ -134,6 +166,9 @@ TEST(NavAgent, TwoAgentsPassInACorridor) {
   EXPECT_GT(closest, 0.6f);
   EXPECT_LT(std::abs(s.at("West").z), 1.0f) << "stayed in the corridor";
 }
+
+INSTANTIATE_TEST_SUITE_P(NavAgent, CorridorPass, ::testing::Values(0, 144),
+                         [](const auto& info) { return info.param ? "AmidALargeCrowd" : "Alone"; });
 
 TEST(NavAgent, UnreachableDestinationLeadsToTheNearestReachablePoint) {
   NavScene s({Floor(), Wall("Block", {0, 1.5f, 15}, {6, 3, 6}), Agent("Walker", {0, 0, 0})});
@@ -266,6 +301,34 @@ TEST(NavigationWorld, SameSceneSameWalk) {
     return std::vector<glm::vec3>{s.at("A"), s.at("B"), s.at("C")};
   };
   EXPECT_EQ(run(), run());
+}
+
+TEST(NavigationWorld, SameLargeCrowdSameWalk) {
+  // Flows passing between one another, past the size where steering gets cheaper: the same walk
+  // each run, nobody walking through anybody, and no jam (nearly all through in 15 s).
+  constexpr int kPerSide = 72, kCount = 2 * kPerSide;
+  auto run = [](float* closest, int* through) {
+    std::vector<std::string> objects = Flows(kPerSide);
+    objects.insert(objects.begin(), Floor(40));
+    NavScene s(objects);
+    SendFlows(s, kPerSide);
+    std::vector<glm::vec3> at(kCount);
+    for (int frame = 0; frame < 900; ++frame) {
+      s.engine->Step(kFrame);
+      if (frame % 3) continue;
+      for (int i = 0; i < kCount; ++i) at[i] = s.at("Walker" + std::to_string(i));
+      for (int i = 0; i < kCount; ++i)
+        for (int j = i + 1; j < kCount; ++j) *closest = std::min(*closest, Flat(at[i], at[j]));
+    }
+    for (int i = 0; i < kCount; ++i)
+      *through += s.agent("Walker" + std::to_string(i)).remainingDistance() < 0.1f;
+    return at;
+  };
+  float closest = 1e9f, again = 1e9f;
+  int through = 0, throughAgain = 0;
+  EXPECT_EQ(run(&closest, &through), run(&again, &throughAgain));
+  EXPECT_GT(closest, 0.3f) << "agents of radius 0.3 never more than half inside one another";
+  EXPECT_GE(through, kCount * 9 / 10);
 }
 
 }  // namespace
