@@ -82,8 +82,12 @@ glm::mat4 Transform::worldToLocal() const {
 }
 
 glm::vec3 Transform::position() const {
-  return parent_ ? glm::vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f))
-                 : localPosition_;
+  // Each ancestor's scale, rotation and offset applied to the point in turn: the same as the
+  // parent's matrix, without building it.
+  glm::vec3 p = localPosition_;
+  for (const Transform* t = parent_; t; t = t->parent_)
+    p = t->localPosition_ + t->localRotation_ * (t->localScale_ * p);
+  return p;
 }
 void Transform::SetPosition(glm::vec3 p) {
   localPosition_ = parent_ ? glm::vec3(parent_->worldToLocal() * glm::vec4(p, 1.0f)) : p;
