@@ -774,8 +774,7 @@ std::optional<Hit> CollisionWorld::SweepCapsule(float radius, float height, glm:
   if (!(radius > 0.0f) || !Finite(from) || !Finite(to) || len <= 1e-7f) return std::nullopt;
   const UprightCapsule query = QueryCapsule(radius, height, from);
   std::optional<CapsuleShapes> shapes;  // made for the first body left to Bullet
-  const btTransform a(btQuaternion::getIdentity(), ToBt(from));
-  const btTransform b(btQuaternion::getIdentity(), ToBt(to));
+  btTransform a, b;
   std::optional<SweepContact> best;
   const Impl::Slot* bestSlot = nullptr;
   // The simple kinds are swept exactly here, the others by Bullet's convex cast.
@@ -786,7 +785,11 @@ std::optional<Hit> CollisionWorld::SweepCapsule(float radius, float height, glm:
       if (!exact) return;
       contact = *exact;
     } else {
-      if (!shapes) shapes.emplace(radius, height);
+      if (!shapes) {
+        shapes.emplace(radius, height);
+        a = btTransform(btMatrix3x3::getIdentity(), ToBt(from));
+        b = btTransform(btMatrix3x3::getIdentity(), ToBt(to));
+      }
       btCollisionWorld::ClosestConvexResultCallback cb(a.getOrigin(), b.getOrigin());
       btCollisionWorld::objectQuerySingle(shapes->get(radius, height), a, b, slot.object.get(),
                                           slot.object->getCollisionShape(),

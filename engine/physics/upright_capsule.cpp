@@ -26,10 +26,11 @@ struct Pair {
       : body(b), grown(b.core), rounding(b.radius + capsule.radius) {
     grown[b.k] += capsule.halfSegment;
   }
-  glm::vec3 Local(glm::vec3 world) const {
-    return glm::transpose(body.toWorld) * (world - body.origin);
+  glm::vec3 Local(glm::vec3 world) const { return LocalDir(world - body.origin); }
+  glm::vec3 LocalDir(glm::vec3 world) const {
+    return body.turned ? glm::transpose(body.toWorld) * world : world;
   }
-  glm::vec3 LocalDir(glm::vec3 world) const { return glm::transpose(body.toWorld) * world; }
+  glm::vec3 World(glm::vec3 local) const { return body.turned ? body.toWorld * local : local; }
 };
 
 }  // namespace
@@ -50,6 +51,7 @@ std::optional<UprightBody> UprightBodyOf(const BodyDesc& body) {
         if (std::abs(r[a].y) > kUpright) k = a;
       if (k < 0) return std::nullopt;
       f.toWorld = r;
+      f.turned = r != glm::mat3(1.0f);
       f.core = h;
       f.k = k;
       return f;
@@ -197,8 +199,11 @@ std::optional<SweepContact> SweepUprightCapsule(const UprightCapsule& capsule, g
   const glm::vec3 o = f.Local(capsule.centre);
   const glm::vec3 d = f.LocalDir(motion);
   const Closest start = ClosestTo(o, f.grown, f.rounding);
-  // Not closing in along the nearest direction: convex shapes only draw apart from here.
+  // Not closing in along the nearest direction: convex shapes only draw apart from here. Nor
+  // can a motion shorter than the gap close it.
   if (glm::dot(d, start.normal) >= -kApproach) return std::nullopt;
+  if (start.distance > kTouchDistance && start.distance * start.distance > glm::dot(d, d))
+    return std::nullopt;
   float t = 0.0f;
   if (start.distance > kTouchDistance && !RayRoundedBox(o, d, f.grown, f.rounding, t))
     return std::nullopt;
@@ -210,8 +215,8 @@ std::optional<SweepContact> SweepUprightCapsule(const UprightCapsule& capsule, g
   const glm::vec3 local = q + there.normal * body.radius;
   SweepContact c;
   c.fraction = t;
-  c.normal = glm::normalize(body.toWorld * there.normal);
-  c.point = body.origin + body.toWorld * local;
+  c.normal = glm::normalize(f.World(there.normal));
+  c.point = body.origin + f.World(local);
   return c;
 }
 
@@ -238,8 +243,8 @@ std::optional<CapsulePenetration> UprightCapsulePenetration(const UprightCapsule
   }
   CapsulePenetration p;
   p.depth = -c.distance;
-  p.normal = glm::normalize(body.toWorld * c.normal);
-  p.point = body.origin + body.toWorld * (q + c.normal * body.radius);
+  p.normal = glm::normalize(f.World(c.normal));
+  p.point = body.origin + f.World(q + c.normal * body.radius);
   return p;
 }
 

@@ -34,6 +34,7 @@ struct UprightBody {
   glm::vec3 core{0.0f};
   float radius = 0.0f;
   int k = 1;
+  bool turned = false;  // toWorld is not the identity
 };
 
 // Empty when the body is not one of the simple kinds.
