@@ -15,6 +15,7 @@
 #include "engine/platform/seeded_random.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "game/auction/mg_auction.h"
@@ -307,6 +308,9 @@ class AutoplayBot final : public Autoplay {
       }
     }
 
+    // Chased: the booster, when it has filled up again, doubles his speed for a while.
+    if (chased) Boost(engine, input, level, now);
+
     std::optional<glm::vec3> goal;
     bool careful = true;  // wait out residents' views on the way
     if (chased) {
@@ -462,6 +466,15 @@ class AutoplayBot final : public Autoplay {
     escapeUntil_ = now + kEscapeKeep;
     if (!escape_) return std::nullopt;
     return wayTo(*escape_)[1];
+  }
+
+  // Taps the booster once it has charged up again.
+  void Boost(engine::Engine& engine, InputSink& input, const game::core::GameLogic& level,
+             double now) {
+    const engine::Image* charge = level.ButtonBuster.get();
+    if (!charge || charge->fillAmount() < 1.0f) return;
+    if (SceneObject* button = ButtonFor(engine, nullptr, "Buster"))
+      Tap(engine, input, *button, now);
   }
 
   static float WalkingSpeed(engine::Engine& engine) {
