@@ -8,6 +8,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "engine/physics/body_grid.h"
 #include "engine/physics/simple_overlap.h"
 #include "engine/physics/simple_ray.h"
 #include "engine/physics/upright_capsule.h"
@@ -117,6 +118,7 @@ struct CollisionWorld::Impl {
 
   std::vector<Slot> slots;
   std::vector<uint32_t> freeSlots;
+  BodyGrid grid;  // the slots by where their boxes lie, for capsule queries
   std::vector<uint32_t> dirtyList;
   std::map<const MeshData*, MeshShape> meshes;
   std::vector<PairState> prev, current;
@@ -356,6 +358,7 @@ BodyId CollisionWorld::Add(const BodyDesc& desc) {
   s.object->setWorldTransform(Impl::Pose(desc.position, desc.rotation));
   s.object->setUserIndex(static_cast<int>(index));
   s.Refresh();
+  w.grid.Place(index, ToGlm(s.lo), ToGlm(s.hi));
   s.object->setCollisionFlags(desc.motion == Motion::Static
                                   ? btCollisionObject::CF_STATIC_OBJECT
                                   : btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -379,6 +382,7 @@ void CollisionWorld::Remove(BodyId id) {
   ++s->generation;
   if (s->generation == 0) s->generation = 1;
   std::erase(w.dirtyList, id.index);
+  w.grid.Remove(id.index);
   w.freeSlots.push_back(id.index);
   std::erase_if(w.prev, [id](const PairState& p) { return p.a == id || p.b == id; });
 }
@@ -403,6 +407,7 @@ void CollisionWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) 
   s->desc.rotation = rotation;
   s->object->setWorldTransform(Impl::Pose(position, rotation));
   s->Refresh();
+  impl_->grid.Place(id.index, ToGlm(s->lo), ToGlm(s->hi));
   // The broadphase follows at once, so queries before the next step see the body here.
   impl_->world.updateSingleAabb(s->object.get());
   impl_->MarkDirty(id.index);
@@ -424,6 +429,7 @@ bool CollisionWorld::SetShape(BodyId id, const ShapeDesc& shape) {
   s->meshKey = meshKey;
   s->desc.shape = shape;
   s->Refresh();
+  impl_->grid.Place(id.index, ToGlm(s->lo), ToGlm(s->hi));
   w.world.addCollisionObject(s->object.get(), btBroadphaseProxy::DefaultFilter,
                              btBroadphaseProxy::AllFilter);
   w.MarkDirty(id.index);
@@ -724,8 +730,8 @@ bool Inside(glm::vec3 lo, glm::vec3 hi, glm::vec3 nearLo, glm::vec3 nearHi) {
 }  // namespace
 
 // Visits the bodies a query in the box lo..hi may meet: those gathered in `nearSlots` (from the
-// box nearLo..nearHi) when the query's box lies within that, else those the broadphase finds in
-// the box and the filter accepts.
+// box nearLo..nearHi) when the query's box lies within that, else those of the grid's cells
+// there whose boxes meet it and that the filter accepts.
 template <typename Visit>
 static void ForEachCandidate(const CollisionWorld::Impl& w, glm::vec3 lo, glm::vec3 hi,
                              const QueryFilter& filter, const std::vector<uint32_t>* nearSlots,
@@ -739,19 +745,11 @@ static void ForEachCandidate(const CollisionWorld::Impl& w, glm::vec3 lo, glm::v
     }
     return;
   }
-  struct Callback final : btBroadphaseAabbCallback {
-    Callback(const CollisionWorld::Impl& w, const QueryFilter& f, Visit& v)
-        : world(w), filter(f), visit(v) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-      const CollisionWorld::Impl::Slot* s = world.SlotOf(proxy);
-      if (s && world.Accepts(*s, filter)) visit(*s);
-      return true;
-    }
-    const CollisionWorld::Impl& world;
-    const QueryFilter& filter;
-    Visit& visit;
-  } cb(w, filter, visit);
-  w.broadphase->aabbTest(ToBt(lo), ToBt(hi), cb);
+  const btVector3 qlo = ToBt(lo), qhi = ToBt(hi);
+  w.grid.ForEachNear(lo, hi, [&](uint32_t index) {
+    const CollisionWorld::Impl::Slot& s = w.slots[index];
+    if (s.live && TestAabbAgainstAabb2(s.lo, s.hi, qlo, qhi) && w.Accepts(s, filter)) visit(s);
+  });
 }
 
 void CollisionWorld::GatherNear(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,

@@ -92,9 +92,9 @@ struct Penetration {
   float depth = 0.0f;      // [Units: world units] > 0
 };
 
-// The bodies a filter accepts whose broadphase boxes meet a box, gathered once for the several
-// sweeps and overlap tests of one character move. Queries reaching outside the box search the
-// broadphase as usual. Valid while no body is added, removed or changed.
+// The bodies a filter accepts whose boxes meet a box, gathered once for the several sweeps and
+// overlap tests of one character move. Queries reaching outside the box search the whole world
+// as usual. Valid while no body is added, removed or changed.
 class NearBodies {
  public:
   std::size_t size() const { return slots_.size(); }
@@ -140,7 +140,7 @@ class CollisionWorld {
                               const QueryFilter& filter) const;
   // First hit of an upright (Y axis) capsule swept from `from` to `to` (centres). A body the
   // capsule already touches counts only when the motion goes into it. With `near`, the bodies
-  // gathered there (by the same filter) are searched instead of the broadphase.
+  // gathered there (by the same filter) are searched instead of the whole world.
   std::optional<Hit> SweepCapsule(float radius, float height, glm::vec3 from, glm::vec3 to,
                                   const QueryFilter& filter,
                                   const NearBodies* near = nullptr) const;

@@ -1,0 +1,73 @@
+#include "engine/physics/body_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::physics {
+namespace {
+
+constexpr float kCell = 2.0f;       // [Units: world units] cell edge
+constexpr int32_t kMostCells = 16;  // a box wider than this many cells on an axis is large
+constexpr float kReach = 1.0e6f;    // [Units: world units] coordinates are clamped to this
+
+int32_t CellOf(float v) {
+  return static_cast<int32_t>(std::floor(std::clamp(v, -kReach, kReach) / kCell));
+}
+
+}  // namespace
+
+BodyGrid::Range BodyGrid::RangeOf(glm::vec3 lo, glm::vec3 hi) {
+  Range r;
+  if (!std::isfinite(lo.x) || !std::isfinite(lo.z) || !std::isfinite(hi.x) ||
+      !std::isfinite(hi.z) || lo.x > hi.x || lo.z > hi.z) {
+    r.large = true;
+    return r;
+  }
+  r.x0 = CellOf(lo.x);
+  r.z0 = CellOf(lo.z);
+  r.x1 = CellOf(hi.x);
+  r.z1 = CellOf(hi.z);
+  r.large = r.x1 - r.x0 >= kMostCells || r.z1 - r.z0 >= kMostCells;
+  return r;
+}
+
+void BodyGrid::Place(uint32_t index, glm::vec3 lo, glm::vec3 hi) {
+  if (index >= entries_.size()) entries_.resize(index + 1);
+  Entry& e = entries_[index];
+  const Range r = RangeOf(lo, hi);
+  if (e.placed && e.range == r) return;
+  if (e.placed) Unfile(index, e.range);
+  e.range = r;
+  e.placed = true;
+  File(index, r);
+}
+
+void BodyGrid::Remove(uint32_t index) {
+  if (index >= entries_.size() || !entries_[index].placed) return;
+  Unfile(index, entries_[index].range);
+  entries_[index].placed = false;
+}
+
+void BodyGrid::File(uint32_t index, const Range& r) {
+  if (r.large) {
+    large_.push_back(index);
+    return;
+  }
+  for (int32_t x = r.x0; x <= r.x1; ++x)
+    for (int32_t z = r.z0; z <= r.z1; ++z) cells_[Key(x, z)].push_back(index);
+}
+
+void BodyGrid::Unfile(uint32_t index, const Range& r) {
+  if (r.large) {
+    std::erase(large_, index);
+    return;
+  }
+  for (int32_t x = r.x0; x <= r.x1; ++x)
+    for (int32_t z = r.z0; z <= r.z1; ++z) {
+      const auto it = cells_.find(Key(x, z));
+      if (it == cells_.end()) continue;
+      std::erase(it->second, index);  // an emptied cell is kept for the next body there
+    }
+}
+
+}  // namespace engine::physics

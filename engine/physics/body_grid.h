@@ -1,0 +1,72 @@
+#pragma once
+// Bodies filed by the cells of a grid over the floor plan (x and z) that their boxes cover, so
+// that the bodies near a small box are found without walking a tree. Bodies covering many cells
+// (floors, long walls) are kept in one list that every search visits. Internal to the collision
+// world.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine::physics {
+
+class BodyGrid {
+ public:
+  // Files (or refiles) body `index` under the box lo..hi.
+  void Place(uint32_t index, glm::vec3 lo, glm::vec3 hi);
+  void Remove(uint32_t index);
+
+  // Calls visit(index) once for each body filed in a cell the box lo..hi covers, and for each
+  // large body: every body whose box meets lo..hi is among them.
+  template <class Visit>
+  void ForEachNear(glm::vec3 lo, glm::vec3 hi, Visit&& visit) const {
+    const Range r = RangeOf(lo, hi);
+    if (++stamp_ == 0) {  // the stamps came round: start them again
+      for (Entry& e : entries_) e.seen = 0;
+      stamp_ = 1;
+    }
+    for (uint32_t index : large_) visit(index);
+    if (r.large) {  // a search this wide visits everything
+      for (uint32_t index = 0; index < entries_.size(); ++index)
+        if (entries_[index].placed && !entries_[index].range.large) visit(index);
+      return;
+    }
+    for (int32_t x = r.x0; x <= r.x1; ++x)
+      for (int32_t z = r.z0; z <= r.z1; ++z) {
+        const auto it = cells_.find(Key(x, z));
+        if (it == cells_.end()) continue;
+        for (uint32_t index : it->second) {
+          Entry& e = entries_[index];
+          if (e.seen == stamp_) continue;
+          e.seen = stamp_;
+          visit(index);
+        }
+      }
+  }
+
+ private:
+  struct Range {
+    int32_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+    bool large = false;
+    friend bool operator==(const Range&, const Range&) = default;
+  };
+  struct Entry {
+    Range range;
+    bool placed = false;
+    uint32_t seen = 0;  // the search that last visited it
+  };
+  static Range RangeOf(glm::vec3 lo, glm::vec3 hi);
+  static uint64_t Key(int32_t x, int32_t z) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+  }
+  void File(uint32_t index, const Range& r);
+  void Unfile(uint32_t index, const Range& r);
+
+  mutable std::vector<Entry> entries_;  // by body index
+  std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+  std::vector<uint32_t> large_;
+  mutable uint32_t stamp_ = 0;
+};
+
+}  // namespace engine::physics
