@@ -34,6 +34,8 @@ BodyGrid::Range BodyGrid::RangeOf(glm::vec3 lo, glm::vec3 hi) {
 void BodyGrid::Place(uint32_t index, glm::vec3 lo, glm::vec3 hi) {
   if (index >= entries_.size()) entries_.resize(index + 1);
   Entry& e = entries_[index];
+  e.lo = lo;
+  e.hi = hi;
   const Range r = RangeOf(lo, hi);
   if (e.placed && e.range == r) return;
   if (e.placed) Unfile(index, e.range);

@@ -17,8 +17,7 @@ class BodyGrid {
   void Place(uint32_t index, glm::vec3 lo, glm::vec3 hi);
   void Remove(uint32_t index);
 
-  // Calls visit(index) once for each body filed in a cell the box lo..hi covers, and for each
-  // large body: every body whose box meets lo..hi is among them.
+  // Calls visit(index) once for each body whose box meets the box lo..hi (touching counts).
   template <class Visit>
   void ForEachNear(glm::vec3 lo, glm::vec3 hi, Visit&& visit) const {
     const Range r = RangeOf(lo, hi);
@@ -26,10 +25,17 @@ class BodyGrid {
       for (Entry& e : entries_) e.seen = 0;
       stamp_ = 1;
     }
-    for (uint32_t index : large_) visit(index);
-    if (r.large) {  // a search this wide visits everything
-      for (uint32_t index = 0; index < entries_.size(); ++index)
-        if (entries_[index].placed && !entries_[index].range.large) visit(index);
+    auto meets = [lo, hi](const Entry& e) {
+      return e.lo.x <= hi.x && e.hi.x >= lo.x && e.lo.y <= hi.y && e.hi.y >= lo.y &&
+             e.lo.z <= hi.z && e.hi.z >= lo.z;
+    };
+    for (uint32_t index : large_)
+      if (meets(entries_[index])) visit(index);
+    if (r.large) {  // a search this wide looks at everything
+      for (uint32_t index = 0; index < entries_.size(); ++index) {
+        const Entry& e = entries_[index];
+        if (e.placed && !e.range.large && meets(e)) visit(index);
+      }
       return;
     }
     for (int32_t x = r.x0; x <= r.x1; ++x)
@@ -40,7 +46,7 @@ class BodyGrid {
           Entry& e = entries_[index];
           if (e.seen == stamp_) continue;
           e.seen = stamp_;
-          visit(index);
+          if (meets(e)) visit(index);
         }
       }
   }
@@ -52,6 +58,7 @@ class BodyGrid {
     friend bool operator==(const Range&, const Range&) = default;
   };
   struct Entry {
+    glm::vec3 lo{0.0f}, hi{0.0f};
     Range range;
     bool placed = false;
     uint32_t seen = 0;  // the search that last visited it

@@ -730,8 +730,8 @@ bool Inside(glm::vec3 lo, glm::vec3 hi, glm::vec3 nearLo, glm::vec3 nearHi) {
 }  // namespace
 
 // Visits the bodies a query in the box lo..hi may meet: those gathered in `nearSlots` (from the
-// box nearLo..nearHi) when the query's box lies within that, else those of the grid's cells
-// there whose boxes meet it and that the filter accepts.
+// box nearLo..nearHi) when the query's box lies within that, else those the grid finds whose
+// boxes meet it and that the filter accepts.
 template <typename Visit>
 static void ForEachCandidate(const CollisionWorld::Impl& w, glm::vec3 lo, glm::vec3 hi,
                              const QueryFilter& filter, const std::vector<uint32_t>* nearSlots,
@@ -745,10 +745,9 @@ static void ForEachCandidate(const CollisionWorld::Impl& w, glm::vec3 lo, glm::v
     }
     return;
   }
-  const btVector3 qlo = ToBt(lo), qhi = ToBt(hi);
   w.grid.ForEachNear(lo, hi, [&](uint32_t index) {
     const CollisionWorld::Impl::Slot& s = w.slots[index];
-    if (s.live && TestAabbAgainstAabb2(s.lo, s.hi, qlo, qhi) && w.Accepts(s, filter)) visit(s);
+    if (s.live && w.Accepts(s, filter)) visit(s);
   });
 }
 
@@ -758,8 +757,8 @@ void CollisionWorld::GatherNear(glm::vec3 lo, glm::vec3 hi, const QueryFilter& f
   out.lo_ = lo;
   out.hi_ = hi;
   out.gathered_ = true;
-  auto add = [&out](const Impl::Slot& s) {
-    out.slots_.push_back(static_cast<uint32_t>(s.object->getUserIndex()));
+  auto add = [&out, this](const Impl::Slot& s) {
+    out.slots_.push_back(static_cast<uint32_t>(&s - impl_->slots.data()));
   };
   ForEachCandidate(*impl_, lo, hi, filter, nullptr, lo, hi, add);
 }

@@ -18,8 +18,8 @@ std::vector<uint32_t> Near(const BodyGrid& grid, glm::vec3 lo, glm::vec3 hi) {
 
 // Bodies: 0 a small box at the origin, 1 a box across many small cells near (10, 10), 2 a floor
 // covering everything, 3 a box that moves from (-10, 0) to (30, 0), 4 a box removed again,
-// 5 a box whose position is not a number.
-TEST(BodyGrid, FindsEachBodyNearASearchOnce) {
+// 5 a box whose position is not a number (it meets nothing).
+TEST(BodyGrid, FindsEachBodyWhoseBoxMeetsTheSearchOnce) {
   BodyGrid grid;
   grid.Place(0, {-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f});
   grid.Place(1, {8, 0, 8}, {13, 1, 13});
@@ -33,11 +33,12 @@ TEST(BodyGrid, FindsEachBodyNearASearchOnce) {
     glm::vec3 lo, hi;
     std::vector<uint32_t> expected;
   } cases[] = {
-      {{-1, 0, -1}, {1, 2, 1}, {0, 2, 5}},
-      {{9, 0, 9}, {12, 2, 12}, {1, 2, 5}},  // body 1 spans all the cells searched
-      {{-11, 0, -1}, {-9, 2, 1}, {2, 5}},   // body 3 moved away
-      {{29, 0, -1}, {31, 2, 1}, {2, 3, 5}},
-      {{-1e9f, 0, -1e9f}, {1e9f, 2, 1e9f}, {0, 1, 2, 3, 5}},  // a search over everything
+      {{-1, 0, -1}, {1, 2, 1}, {0, 2}},
+      {{0.6f, 0, 0.6f}, {0.9f, 2, 0.9f}, {2}},  // beside body 0, in a cell it is filed under
+      {{9, 0, 9}, {12, 2, 12}, {1, 2}},         // body 1 spans all the cells searched
+      {{-11, 0, -1}, {-9, 2, 1}, {2}},          // body 3 moved away
+      {{29, 0, -1}, {31, 2, 1}, {2, 3}},
+      {{-1e9f, 0, -1e9f}, {1e9f, 2, 1e9f}, {0, 1, 2, 3}},  // a search over everything
   };
   for (const Case& c : cases) EXPECT_EQ(Near(grid, c.lo, c.hi), c.expected);
 }
