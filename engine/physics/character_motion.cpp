@@ -61,6 +61,16 @@ class Mover {
     return pos;
   }
 
+  // True when a try raised by up to the step height cannot get further than one that is not:
+  // everything the sideways part may meet stands upright over both heights (walls, other
+  // characters) or lies wholly below or above, so the raised capsule slides exactly as the
+  // other did.
+  bool StepCannotGetFurther(glm::vec3 start, glm::vec3 delta) const {
+    const float reach = glm::length(glm::vec2(delta.x, delta.z)) + skin_;
+    const float rise = std::max(delta.y, 0.0f) + std::max(m_.stepOffset, 0.0f);
+    return world_.SidewaysAlike(m_.radius, m_.height, start, reach, rise, near_);
+  }
+
   // The height of the ground the capsule stands on (the highest point it rests on), if any.
   std::optional<float> GroundHeight(glm::vec3 pos) const {
     auto g =
@@ -188,7 +198,8 @@ MotionResult MoveCapsule(const CollisionWorld& world, const CapsuleMotion& motio
   const bool onGround = motion.wasGrounded && walking;
   Attempt attempt = mover.Run(start, delta, 0.0f, onGround);
   // Blocked while walking on the ground: try stepping up onto what blocked it.
-  if (attempt.blocked && onGround && motion.stepOffset > 0.0f) {
+  if (attempt.blocked && onGround && motion.stepOffset > 0.0f &&
+      !mover.StepCannotGetFurther(start, delta)) {
     if (const std::optional<float> groundY = mover.GroundHeight(start)) {
       const Attempt stepped = mover.Run(start, delta, motion.stepOffset, true, *groundY);
       if (stepped.accepted && stepped.progress > attempt.progress + 1e-4f) attempt = stepped;

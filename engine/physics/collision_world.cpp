@@ -763,6 +763,29 @@ void CollisionWorld::GatherNear(glm::vec3 lo, glm::vec3 hi, const QueryFilter& f
   ForEachCandidate(*impl_, lo, hi, filter, nullptr, lo, hi, add);
 }
 
+bool CollisionWorld::SidewaysAlike(float radius, float height, glm::vec3 centre, float reach,
+                                   float rise, const NearBodies& near) const {
+  if (!near.gathered_ || !(radius > 0.0f) || !(reach >= 0.0f) || !(rise >= 0.0f) || !Finite(centre))
+    return false;
+  const UprightCapsule query = QueryCapsule(radius, height, centre);
+  // Everything the sweeps' boxes can cover, and a touch beyond: bodies whose boxes stay outside
+  // are never met.
+  const float side = radius + reach;
+  const float top = query.halfSegment + radius;
+  const glm::vec3 lo(centre.x - side, centre.y - top, centre.z - side);
+  const glm::vec3 hi(centre.x + side, centre.y + rise + top, centre.z + side);
+  if (!Inside(lo, hi, near.lo_, near.hi_)) return false;
+  const btVector3 touch(2.0f * kTouchDistance, 2.0f * kTouchDistance, 2.0f * kTouchDistance);
+  const btVector3 qlo = ToBt(lo) - touch, qhi = ToBt(hi) + touch;
+  for (uint32_t index : near.slots_) {
+    const Impl::Slot& s = impl_->slots[index];
+    if (!s.live || !TestAabbAgainstAabb2(s.lo, s.hi, qlo, qhi)) continue;
+    if (!s.upright || !UprightSidesSpan(*s.upright, query.halfSegment, centre.y, centre.y + rise))
+      return false;
+  }
+  return true;
+}
+
 std::optional<Hit> CollisionWorld::SweepCapsule(float radius, float height, glm::vec3 from,
                                                 glm::vec3 to, const QueryFilter& filter,
                                                 const NearBodies* near) const {

@@ -148,6 +148,13 @@ class CollisionWorld {
   std::vector<Penetration> OverlapCapsule(float radius, float height, glm::vec3 centre,
                                           const QueryFilter& filter,
                                           const NearBodies* near = nullptr) const;
+  // True when sideways sweeps of an upright capsule within `reach` (horizontally) of `centre`
+  // meet the bodies gathered in `near` alike at every centre height from centre.y up to
+  // centre.y + rise: each body that could be met there stands upright over all those heights
+  // (an upright box, capsule or sphere) or lies wholly below or above them. False when that
+  // region reaches beyond the gathered box.
+  bool SidewaysAlike(float radius, float height, glm::vec3 centre, float reach, float rise,
+                     const NearBodies& near) const;
   // Gathers into `out` the bodies `filter` accepts whose boxes meet the box lo..hi.
   void GatherNear(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter, NearBodies& out) const;
 

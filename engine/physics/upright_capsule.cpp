@@ -255,6 +255,18 @@ std::optional<std::optional<CapsulePenetration>> UprightCapsulePenetration(
   return UprightCapsulePenetration(capsule, *upright);
 }
 
+bool UprightSidesSpan(const UprightBody& body, float halfSegment, float y0, float y1) {
+  // Kept a little inside the span, where the caps of the grown shape are clearly further than
+  // its sides.
+  constexpr float kInside = 1e-3f;
+  for (int a = 0; a < 3; ++a) {
+    const glm::vec3 axis = body.toWorld[a];
+    if (a == body.k ? axis.x != 0.0f || axis.z != 0.0f : axis.y != 0.0f) return false;
+  }
+  const float reach = body.core[body.k] + halfSegment - kInside;
+  return y0 >= body.origin.y - reach && y1 <= body.origin.y + reach;
+}
+
 std::optional<UprightCapsule> UprightCapsuleOf(const BodyDesc& body) {
   const ShapeDesc& s = body.shape;
   if (!Positive(s.radius)) return std::nullopt;

@@ -56,6 +56,12 @@ struct CapsulePenetration {
   glm::vec3 point{0.0f};   // on the body's surface, where the capsule reaches deepest
 };
 
+// True when `body` shows the same outline to an upright capsule (core half length
+// `halfSegment`) whose centre is at any height from y0 to y1: the body is exactly upright and
+// its upright sides, grown by the capsule's core, span all those heights. Sideways sweeps of
+// the capsule at those heights then meet the body alike.
+bool UprightSidesSpan(const UprightBody& body, float halfSegment, float y0, float y1);
+
 // The capsule an upright capsule (or sphere) body stands for; empty for other bodies.
 std::optional<UprightCapsule> UprightCapsuleOf(const BodyDesc& body);
 

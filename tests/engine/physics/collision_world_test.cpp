@@ -393,3 +393,64 @@ TEST(CollisionWorld, GatheredBodiesAnswerLikeTheBroadphase) {
 
 }  // namespace
 }  // namespace engine::physics
+
+namespace engine::physics {
+namespace {
+
+// Whether a capsule standing on a floor (radius 0.5, height 2, centre at y = 1.08) slides
+// sideways alike at its height and up to 0.3 higher, with one more body near it.
+struct AlikeCase {
+  const char* name;
+  ShapeKind kind;
+  glm::vec3 position;
+  glm::vec3 half;  // Box half extents; x is the radius and y the height of a sphere or capsule
+  glm::quat rotation;
+  bool alike;
+};
+
+TEST(CollisionWorld, SidewaysSweepsAreAlikeOnlyPastUprightSidesSpanningTheRise) {
+  const glm::quat none(1, 0, 0, 0);
+  const glm::quat aboutY = glm::angleAxis(0.5f, glm::vec3(0, 1, 0));
+  const glm::quat tilted = glm::angleAxis(0.002f, glm::vec3(1, 0, 0));
+  const AlikeCase cases[] = {
+      {"nothing but the floor", ShapeKind::Box, {0, -0.5f, 0}, {20, 0.5f, 20}, none, true},
+      {"a tall wall", ShapeKind::Box, {0, 1.5f, 0.7f}, {2, 1.5f, 0.1f}, none, true},
+      {"a wall turned about Y", ShapeKind::Box, {0, 1.5f, 0.7f}, {2, 1.5f, 0.1f}, aboutY, true},
+      {"a wall leaning a little", ShapeKind::Box, {0, 1.5f, 0.7f}, {2, 1.5f, 0.1f}, tilted, false},
+      {"a low step", ShapeKind::Box, {0, 0.1f, 0.7f}, {2, 0.1f, 0.1f}, none, false},
+      {"a wall out of reach", ShapeKind::Box, {0, 1.5f, 3}, {2, 1.5f, 0.1f}, none, true},
+      {"a ceiling overhead", ShapeKind::Box, {0, 2.6f, 0}, {2, 0.1f, 2}, none, true},
+      {"a ceiling in the rise", ShapeKind::Box, {0, 2.3f, 0}, {2, 0.1f, 2}, none, false},
+      {"another character", ShapeKind::Capsule, {0, 1.08f, 1.05f}, {0.5f, 2, 0}, none, true},
+      {"a character far lower", ShapeKind::Capsule, {0, 0.2f, 1.05f}, {0.5f, 2, 0}, none, false},
+      {"a ball on the floor", ShapeKind::Sphere, {0, 0.3f, 0.85f}, {0.3f, 0, 0}, none, false},
+      {"a mesh", ShapeKind::TriangleMesh, {0, 1, 1.2f}, {}, none, false},
+  };
+  for (const AlikeCase& c : cases) {
+    CollisionWorld world;
+    world.Add(Box({0, -0.5f, 0}, {20, 0.5f, 20}, 1));
+    BodyDesc d;
+    d.shape.kind = c.kind;
+    d.shape.halfExtents = c.half;
+    d.shape.radius = c.half.x;
+    d.shape.height = c.half.y;
+    if (c.kind == ShapeKind::TriangleMesh) d.shape.mesh = FindPrimitiveMesh("cube");
+    d.position = c.position;
+    d.rotation = c.rotation;
+    d.order = d.user = 2;
+    ASSERT_TRUE(world.Add(d)) << c.name;
+    const glm::vec3 centre(0, 1.08f, 0);
+    NearBodies near;
+    world.GatherNear(centre - glm::vec3(1, 1.5f, 1), centre + glm::vec3(1, 1.5f, 1), {}, near);
+    EXPECT_EQ(world.SidewaysAlike(0.5f, 2.0f, centre, 0.2f, 0.3f, near), c.alike) << c.name;
+  }
+  // The sweeps may reach beyond what was gathered: nothing is known there.
+  CollisionWorld world;
+  NearBodies near;
+  world.GatherNear({-1, 0, -1}, {1, 3, 1}, {}, near);
+  EXPECT_FALSE(world.SidewaysAlike(0.5f, 2.0f, {0, 1.08f, 0}, 1.0f, 0.3f, near));
+  EXPECT_TRUE(world.SidewaysAlike(0.5f, 2.0f, {0, 1.08f, 0}, 0.2f, 0.3f, near));
+}
+
+}  // namespace
+}  // namespace engine::physics
