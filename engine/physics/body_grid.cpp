@@ -50,13 +50,19 @@ void BodyGrid::Remove(uint32_t index) {
   entries_[index].placed = false;
 }
 
+std::vector<uint32_t>& BodyGrid::CellAt(int32_t x, int32_t z) {
+  if (!InDense(x, z)) return cells_[Key(x, z)];
+  if (dense_.empty()) dense_.resize(static_cast<std::size_t>(4 * kDenseHalf * kDenseHalf));
+  return dense_[DenseIndex(x, z)];
+}
+
 void BodyGrid::File(uint32_t index, const Range& r) {
   if (r.large) {
     large_.push_back(index);
     return;
   }
   for (int32_t x = r.x0; x <= r.x1; ++x)
-    for (int32_t z = r.z0; z <= r.z1; ++z) cells_[Key(x, z)].push_back(index);
+    for (int32_t z = r.z0; z <= r.z1; ++z) CellAt(x, z).push_back(index);
 }
 
 void BodyGrid::Unfile(uint32_t index, const Range& r) {
@@ -66,9 +72,9 @@ void BodyGrid::Unfile(uint32_t index, const Range& r) {
   }
   for (int32_t x = r.x0; x <= r.x1; ++x)
     for (int32_t z = r.z0; z <= r.z1; ++z) {
-      const auto it = cells_.find(Key(x, z));
-      if (it == cells_.end()) continue;
-      std::erase(it->second, index);  // an emptied cell is kept for the next body there
+      // An emptied cell is kept for the next body there.
+      if (const std::vector<uint32_t>* cell = FindCell(x, z))
+        std::erase(const_cast<std::vector<uint32_t>&>(*cell), index);
     }
 }
 

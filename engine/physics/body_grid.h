@@ -40,9 +40,9 @@ class BodyGrid {
     }
     for (int32_t x = r.x0; x <= r.x1; ++x)
       for (int32_t z = r.z0; z <= r.z1; ++z) {
-        const auto it = cells_.find(Key(x, z));
-        if (it == cells_.end()) continue;
-        for (uint32_t index : it->second) {
+        const std::vector<uint32_t>* cell = FindCell(x, z);
+        if (!cell) continue;
+        for (uint32_t index : *cell) {
           Entry& e = entries_[index];
           if (e.seen == stamp_) continue;
           e.seen = stamp_;
@@ -67,10 +67,26 @@ class BodyGrid {
   static uint64_t Key(int32_t x, int32_t z) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
   }
+  // Cells this near the origin are kept in an array (houses lie within it), the others by key.
+  static constexpr int32_t kDenseHalf = 64;
+  static bool InDense(int32_t x, int32_t z) {
+    return x >= -kDenseHalf && x < kDenseHalf && z >= -kDenseHalf && z < kDenseHalf;
+  }
+  static std::size_t DenseIndex(int32_t x, int32_t z) {
+    return static_cast<std::size_t>(x + kDenseHalf) * (2 * kDenseHalf) +
+           static_cast<std::size_t>(z + kDenseHalf);
+  }
+  const std::vector<uint32_t>* FindCell(int32_t x, int32_t z) const {
+    if (InDense(x, z)) return dense_.empty() ? nullptr : &dense_[DenseIndex(x, z)];
+    const auto it = cells_.find(Key(x, z));
+    return it == cells_.end() ? nullptr : &it->second;
+  }
+  std::vector<uint32_t>& CellAt(int32_t x, int32_t z);
   void File(uint32_t index, const Range& r);
   void Unfile(uint32_t index, const Range& r);
 
-  mutable std::vector<Entry> entries_;  // by body index
+  mutable std::vector<Entry> entries_;        // by body index
+  std::vector<std::vector<uint32_t>> dense_;  // made when the first body is filed there
   std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
   std::vector<uint32_t> large_;
   mutable uint32_t stamp_ = 0;

@@ -310,10 +310,16 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
   m.filter.ignoreOwner = own ? own->owner : 0;
   // Nothing on the mover's own object or below it blocks it (a carried item, its own volumes).
   const Transform* self = &t;
-  m.filter.ignore = [this, self](uint32_t user) {
-    const Record& r = records[user];
-    return r.live && r.collider->transform().IsChildOf(*self);
-  };
+  if (t.childCount() == 0)
+    m.filter.ignore = [this, self](uint32_t user) {
+      const Record& r = records[user];
+      return r.live && r.transform == self;
+    };
+  else
+    m.filter.ignore = [this, self](uint32_t user) {
+      const Record& r = records[user];
+      return r.live && r.transform->IsChildOf(*self);
+    };
   if (!(m.radius > 0.0f) || !std::isfinite(m.radius + m.height)) {
     flags = kCollidedNone;
     velocity = glm::vec3(0.0f);
