@@ -477,7 +477,9 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
     state.a = w.IdOf(o0);
     state.b = w.IdOf(o1);
     state.kind = kind;
-    const std::optional<bool> simple = SimpleOverlap(s0->desc, s1->desc, state.point, state.normal);
+    const std::optional<bool> simple =
+        SimpleOverlap(s0->desc, s0->upright ? &*s0->upright : nullptr, s1->desc,
+                      s1->upright ? &*s1->upright : nullptr, state.point, state.normal);
     if (simple ? *simple : w.Overlaps(pair, o0, o1, state.point, state.normal))
       w.current.push_back(state);
   }

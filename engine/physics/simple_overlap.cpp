@@ -87,7 +87,8 @@ bool BoxBox(const BodyDesc& a, glm::vec3 ha, const BodyDesc& b, glm::vec3 hb, gl
 
 }  // namespace
 
-std::optional<bool> SimpleOverlap(const BodyDesc& a, const BodyDesc& b, glm::vec3& point,
+std::optional<bool> SimpleOverlap(const BodyDesc& a, const UprightBody* uprightA, const BodyDesc& b,
+                                  const UprightBody* uprightB, glm::vec3& point,
                                   glm::vec3& normal) {
   const ShapeKind ka = a.shape.kind, kb = b.shape.kind;
   if (ka == ShapeKind::Sphere && kb == ShapeKind::Sphere) return SphereSphere(a, b, point, normal);
@@ -104,23 +105,24 @@ std::optional<bool> SimpleOverlap(const BodyDesc& a, const BodyDesc& b, glm::vec
     return std::nullopt;
   }
   // An upright capsule against a sphere, another upright capsule or a box standing upright.
-  if (ka == ShapeKind::Capsule)
-    if (const auto capsule = UprightCapsuleOf(a))
-      if (const auto pen = UprightCapsulePenetration(*capsule, b)) {
-        if (!*pen) return false;
-        normal = (*pen)->normal;
-        point = (*pen)->point;
-        return true;
-      }
-  if (kb == ShapeKind::Capsule)
-    if (const auto capsule = UprightCapsuleOf(b))
-      if (const auto pen = UprightCapsulePenetration(*capsule, a)) {
-        if (!*pen) return false;
-        // The deepest point of b, the capsule, inside a.
-        normal = -(*pen)->normal;
-        point = (*pen)->point + normal * (*pen)->depth;
-        return true;
-      }
+  // An upright capsule's UprightBody is its core segment (along Y) rounded by its radius.
+  if (ka == ShapeKind::Capsule && uprightA && uprightB) {
+    const UprightCapsule capsule{uprightA->origin, uprightA->radius, uprightA->core.y};
+    const auto pen = UprightCapsulePenetration(capsule, *uprightB);
+    if (!pen) return false;
+    normal = pen->normal;
+    point = pen->point;
+    return true;
+  }
+  if (kb == ShapeKind::Capsule && uprightB && uprightA) {
+    const UprightCapsule capsule{uprightB->origin, uprightB->radius, uprightB->core.y};
+    const auto pen = UprightCapsulePenetration(capsule, *uprightA);
+    if (!pen) return false;
+    // The deepest point of b, the capsule, inside a.
+    normal = -pen->normal;
+    point = pen->point + normal * pen->depth;
+    return true;
+  }
   return std::nullopt;
 }
 

@@ -11,9 +11,13 @@
 
 namespace engine::physics {
 
+struct UprightBody;
+
 // True when `a` and `b` overlap (touching is not overlapping), with the deepest contact point
 // and the normal from b toward a. Empty when the pair is not one of the simple kinds.
-std::optional<bool> SimpleOverlap(const BodyDesc& a, const BodyDesc& b, glm::vec3& point,
-                                  glm::vec3& normal);
+// `uprightA` and `uprightB` are what UprightBodyOf makes of each (null when it makes nothing),
+// kept by the caller so that they are not worked out again for every pair.
+std::optional<bool> SimpleOverlap(const BodyDesc& a, const UprightBody* uprightA, const BodyDesc& b,
+                                  const UprightBody* uprightB, glm::vec3& point, glm::vec3& normal);
 
 }  // namespace engine::physics
