@@ -22,9 +22,21 @@ constexpr float kQueryRange = 1.0e5f;
 constexpr float kWorldExtent = 2000.0f;
 constexpr unsigned kInitialBodies = 4096;
 
+// Sweep and prune keeps a tree of the boxes beside its axes for ray tests. Each tree leaf is
+// kept grown ahead of its body's motion, so that a body moving a little each step is put back
+// into the tree only now and then rather than at almost every move.
+class Broadphase final : public bt32BitAxisSweep3 {
+ public:
+  static constexpr float kRayTreeLead = 0.5f;  // of the body's half size, ahead of its motion
+  Broadphase(const btVector3& lo, const btVector3& hi, unsigned capacity)
+      : bt32BitAxisSweep3(lo, hi, capacity) {
+    if (m_raycastAccelerator) m_raycastAccelerator->setVelocityPrediction(kRayTreeLead);
+  }
+};
+
 std::unique_ptr<bt32BitAxisSweep3> MakeBroadphase(unsigned capacity) {
   const btVector3 extent(kWorldExtent, kWorldExtent, kWorldExtent);
-  return std::make_unique<bt32BitAxisSweep3>(-extent, extent, capacity + 1);
+  return std::make_unique<Broadphase>(-extent, extent, capacity + 1);
 }
 // Bodies' boxes are kept this much larger than their shapes [Units: world units].
 constexpr float kBoxSlack = 0.01f;
@@ -579,7 +591,13 @@ struct RayCaster final : btBroadphaseRayCallback {
       if (const auto exact = RaySimpleBody(slot->desc, ToGlm(ray.from), ray.dir, ray.length)) {
         if (!*exact) return true;
         const float fraction = (*exact)->distance / ray.length;
-        if (fraction < result.m_closestHitFraction) {
+        // Between bodies met equally near, the earlier made, whatever the order of the search.
+        const float closest = result.m_closestHitFraction;
+        const CollisionWorld::Impl::Slot* best = closest < 1.0f && result.m_collisionObject
+                                                     ? world.SlotOf(result.m_collisionObject)
+                                                     : nullptr;
+        if (fraction < closest ||
+            (fraction == closest && best && slot->desc.order < best->desc.order)) {
           btCollisionWorld::LocalRayResult local(object, nullptr, ToBt((*exact)->normal), fraction);
           result.addSingleResult(local, true);
         }
@@ -731,19 +749,23 @@ bool Inside(glm::vec3 lo, glm::vec3 hi, glm::vec3 nearLo, glm::vec3 nearHi) {
 
 }  // namespace
 
-// Visits the bodies a query in the box lo..hi may meet: those gathered in `nearSlots` (from the
-// box nearLo..nearHi) when the query's box lies within that, else those the grid finds whose
+// Visits the bodies a query in the box lo..hi may meet: those gathered in `near` whose boxes
+// meet it when the query's box lies within the gathered box, else those the grid finds whose
 // boxes meet it and that the filter accepts.
 template <typename Visit>
 static void ForEachCandidate(const CollisionWorld::Impl& w, glm::vec3 lo, glm::vec3 hi,
                              const QueryFilter& filter, const std::vector<uint32_t>* nearSlots,
-                             glm::vec3 nearLo, glm::vec3 nearHi, Visit&& visit) {
+                             const std::vector<NearBodies::Box>* nearBoxes, glm::vec3 nearLo,
+                             glm::vec3 nearHi, Visit&& visit) {
   if (nearSlots && Inside(lo, hi, nearLo, nearHi)) {
-    const btVector3 qlo = ToBt(lo), qhi = ToBt(hi);
-    for (uint32_t index : *nearSlots) {
-      const CollisionWorld::Impl::Slot& s = w.slots[index];
-      if (!s.live) continue;
-      if (TestAabbAgainstAabb2(s.lo, s.hi, qlo, qhi)) visit(s);
+    for (std::size_t i = 0; i < nearSlots->size(); ++i) {
+      // Touching counts, as in the grid's search.
+      const NearBodies::Box& b = (*nearBoxes)[i];
+      if (b.lo.x > hi.x || b.hi.x < lo.x || b.lo.y > hi.y || b.hi.y < lo.y || b.lo.z > hi.z ||
+          b.hi.z < lo.z)
+        continue;
+      const CollisionWorld::Impl::Slot& s = w.slots[(*nearSlots)[i]];
+      if (s.live) visit(s);
     }
     return;
   }
@@ -756,13 +778,15 @@ static void ForEachCandidate(const CollisionWorld::Impl& w, glm::vec3 lo, glm::v
 void CollisionWorld::GatherNear(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,
                                 NearBodies& out) const {
   out.slots_.clear();
+  out.boxes_.clear();
   out.lo_ = lo;
   out.hi_ = hi;
   out.gathered_ = true;
   auto add = [&out, this](const Impl::Slot& s) {
     out.slots_.push_back(static_cast<uint32_t>(&s - impl_->slots.data()));
+    out.boxes_.push_back({ToGlm(s.lo), ToGlm(s.hi)});
   };
-  ForEachCandidate(*impl_, lo, hi, filter, nullptr, lo, hi, add);
+  ForEachCandidate(*impl_, lo, hi, filter, nullptr, nullptr, lo, hi, add);
 }
 
 bool CollisionWorld::SidewaysAlike(float radius, float height, glm::vec3 centre, float reach,
@@ -777,11 +801,14 @@ bool CollisionWorld::SidewaysAlike(float radius, float height, glm::vec3 centre,
   const glm::vec3 lo(centre.x - side, centre.y - top, centre.z - side);
   const glm::vec3 hi(centre.x + side, centre.y + rise + top, centre.z + side);
   if (!Inside(lo, hi, near.lo_, near.hi_)) return false;
-  const btVector3 touch(2.0f * kTouchDistance, 2.0f * kTouchDistance, 2.0f * kTouchDistance);
-  const btVector3 qlo = ToBt(lo) - touch, qhi = ToBt(hi) + touch;
-  for (uint32_t index : near.slots_) {
-    const Impl::Slot& s = impl_->slots[index];
-    if (!s.live || !TestAabbAgainstAabb2(s.lo, s.hi, qlo, qhi)) continue;
+  const glm::vec3 qlo = lo - 2.0f * kTouchDistance, qhi = hi + 2.0f * kTouchDistance;
+  for (std::size_t i = 0; i < near.slots_.size(); ++i) {
+    const NearBodies::Box& b = near.boxes_[i];
+    if (b.lo.x > qhi.x || b.hi.x < qlo.x || b.lo.y > qhi.y || b.hi.y < qlo.y || b.lo.z > qhi.z ||
+        b.hi.z < qlo.z)
+      continue;
+    const Impl::Slot& s = impl_->slots[near.slots_[i]];
+    if (!s.live) continue;
     if (!s.upright || !UprightSidesSpan(*s.upright, query.halfSegment, centre.y, centre.y + rise))
       return false;
   }
@@ -831,7 +858,8 @@ std::optional<Hit> CollisionWorld::SweepCapsule(float radius, float height, glm:
   glm::vec3 lo, hi;
   CapsuleBounds(query, from, to, lo, hi);
   ForEachCandidate(*impl_, lo, hi, filter, near && near->gathered_ ? &near->slots_ : nullptr,
-                   near ? near->lo_ : lo, near ? near->hi_ : hi, visit);
+                   near && near->gathered_ ? &near->boxes_ : nullptr, near ? near->lo_ : lo,
+                   near ? near->hi_ : hi, visit);
   if (!best) return std::nullopt;
   Hit hit;
   hit.body = impl_->IdOf(bestSlot->object.get());
@@ -870,7 +898,8 @@ std::vector<Penetration> CollisionWorld::OverlapCapsule(float radius, float heig
   glm::vec3 lo, hi;
   CapsuleBounds(query, centre, centre, lo, hi);
   ForEachCandidate(w, lo, hi, filter, near && near->gathered_ ? &near->slots_ : nullptr,
-                   near ? near->lo_ : lo, near ? near->hi_ : hi, visit);
+                   near && near->gathered_ ? &near->boxes_ : nullptr, near ? near->lo_ : lo,
+                   near ? near->hi_ : hi, visit);
   if (probe)
     for (const auto& [object, info] : probe->contacts.deepest) {
       Penetration p;

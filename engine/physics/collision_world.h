@@ -97,12 +97,16 @@ struct Penetration {
 // as usual. Valid while no body is added, removed or changed.
 class NearBodies {
  public:
+  struct Box {
+    glm::vec3 lo, hi;
+  };
   std::size_t size() const { return slots_.size(); }
 
  private:
   friend class CollisionWorld;
   glm::vec3 lo_{0.0f}, hi_{0.0f};
   std::vector<uint32_t> slots_;
+  std::vector<Box> boxes_;  // each gathered body's box, side by side for the queries' first test
   bool gathered_ = false;
 };
 

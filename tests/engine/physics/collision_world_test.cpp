@@ -295,6 +295,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, RayFirstHit,
                                                    5.95f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Two boxes with their near faces in one plane, the ray meeting both at the same distance: the
+// earlier made is the hit, whichever was added first and however the bodies have moved since.
+TEST(CollisionWorld, RaycastMeetingTwoBodiesEquallyNearGivesTheEarlierMade) {
+  for (const bool laterAddedFirst : {false, true}) {
+    CollisionWorld world;
+    const BodyDesc early = Box({0, 0, 5.5f}, {1, 2, 0.5f}, 1);
+    const BodyDesc late = Box({0, 0, 6}, {1, 2, 1}, 2, false, Motion::Kinematic);
+    const BodyId second = laterAddedFirst ? world.Add(late) : BodyId{};
+    world.Add(early);
+    const BodyId moving = laterAddedFirst ? second : world.Add(late);
+    for (int step = 0; step < 40; ++step) {  // the later one wanders and comes back
+      const float x = 3.0f * std::sin(0.3f * static_cast<float>(step));
+      world.SetPose(moving, {x, 0, 6}, {1, 0, 0, 0});
+      std::vector<ContactEvent> events;
+      world.Step(events);
+    }
+    world.SetPose(moving, {0, 0, 6}, {1, 0, 0, 0});
+    const auto hit = world.Raycast({0, 0, 0}, {0, 0, 1}, 100, QueryFilter{});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->user, 1u) << "later added first: " << laterAddedFirst;
+    EXPECT_NEAR(hit->distance, 5.0f, 1e-4f);
+  }
+}
+
 TEST(CollisionWorld, RaycastAllGivesEachBodyOnceNearestFirst) {
   CollisionWorld world;
   auto cube = FindPrimitiveMesh("cube");
