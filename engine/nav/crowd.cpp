@@ -15,9 +15,9 @@ namespace {
 // The largest agent radius the crowd's neighbour grid is sized for.
 constexpr float kMaxAgentRadius = 0.6f;
 // A crowd this large walks with cheaper steering, so that a thousand agents stay within a couple
-// of milliseconds: a shorter look-around, no path shortcuts, a coarser velocity sampling that
-// runs only for agents closing on a neighbour. It goes back to the fine steering below
-// kSmallCrowd.
+// of milliseconds: a shorter look-around, no path shortcuts, straight at the next corner rather
+// than rounding it, a coarser velocity sampling that runs only for agents closing on a
+// neighbour. It goes back to the fine steering below kSmallCrowd.
 constexpr int kLargeCrowd = 128;
 constexpr int kSmallCrowd = 96;
 constexpr unsigned char kFineAvoidance = 0, kCoarseAvoidance = 1;
@@ -57,9 +57,8 @@ struct Crowd::Impl {
     out.collisionQueryRange = out.radius * (large ? kCoarseLookAround : kFineLookAround);
     out.pathOptimizationRange = out.radius * 30.0f;
     out.separationWeight = 1.0f;
-    out.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO |
-                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    if (!large) out.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+    out.updateFlags = DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    if (!large) out.updateFlags |= DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS;
     out.obstacleAvoidanceType = large ? kCoarseAvoidance : kFineAvoidance;
     out.queryFilterType = 0;
   }

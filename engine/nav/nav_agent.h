@@ -6,6 +6,8 @@
 // Moving the object's transform from code between updates places the agent there (as Warp).
 // An agent whose object is not on or near the mesh at the scene's start, or when enabled, is
 // reported on the engine's diagnostics and stands still until warped onto the mesh.
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/reflection.h"
@@ -59,6 +61,12 @@ class NavAgent : public Component {
   glm::vec3 velocity_{0.0f};
   glm::vec3 desiredVelocity_{0.0f};
   glm::vec3 placedAt_{0.0f};  // where the last update left the object, to notice moves by code
+  // The top-level object's change count when the last update left it at placedAt_ (none for a
+  // child object): while it has not moved on, the object has not been moved.
+  uint64_t placedChanges_ = UINT64_MAX;
+  // The largest turn of one update [degrees], its sine, and the cosine and sine of its half.
+  float turnStep_ = -1.0f;
+  float turnStepSin_ = 0.0f, turnStepHalfCos_ = 1.0f, turnStepHalfSin_ = 0.0f;
   glm::vec4 appliedParams_{-1.0f};  // speed, acceleration, radius, height last given to the crowd
 };
 

@@ -43,6 +43,22 @@ float DeltaAngle(float from, float to) {
   return d;
 }
 
+// The smallest turn worth making [degrees], and its sine.
+constexpr float kLeastTurn = 1e-3f;
+constexpr float kSinLeastTurn = 1.7453292e-5f;
+
+// The turn about the vertical by at most `most` degrees that brings rotation `q`'s forward
+// toward the flat direction `toward` (positive yaw turns +Z toward +X); the identity (no turn
+// about Y) when less than kLeastTurn is left to turn.
+glm::quat TurnByAngles(glm::quat q, glm::vec2 toward, float most) {
+  const glm::vec3 facing = q * glm::vec3(0, 0, 1);
+  const float yaw = glm::degrees(std::atan2(facing.x, facing.z));
+  const float want = glm::degrees(std::atan2(toward.x, toward.y));
+  const float turn = std::clamp(DeltaAngle(yaw, want), -most, most);
+  if (std::abs(turn) <= kLeastTurn) return glm::quat(1, 0, 0, 0);
+  return glm::angleAxis(glm::radians(turn), glm::vec3(0, 1, 0));
+}
+
 }  // namespace
 
 struct NavigationWorld::Impl {
@@ -86,9 +102,37 @@ struct NavigationWorld::Impl {
                               "; it stands still");
   }
 
+  // The same turn as TurnByAngles, from the dot and cross products of the facing and the
+  // motion: no trigonometry but the agent's (cached) largest step, as this runs for every agent
+  // each update. The turn returned need not be of unit length (SetRotation normalizes).
+  static glm::quat TurnToward(NavAgent& a, glm::quat q, glm::vec2 toward, float most) {
+    const glm::vec3 facing = q * glm::vec3(0, 0, 1);
+    const float norm2 = (facing.x * facing.x + facing.z * facing.z) * glm::dot(toward, toward);
+    if (!(norm2 > 1e-24f) || !(most < 90.0f)) return TurnByAngles(q, toward, most);
+    if (most <= kLeastTurn) return glm::quat(1, 0, 0, 0);
+    if (most != a.turnStep_) {
+      const float half = glm::radians(most) * 0.5f;
+      a.turnStep_ = most;
+      a.turnStepSin_ = std::sin(2.0f * half);
+      a.turnStepHalfCos_ = std::cos(half);
+      a.turnStepHalfSin_ = std::sin(half);
+    }
+    // |facing| |toward| times the cosine and the sine (positive toward +X) of the turn left.
+    const float dot = facing.x * toward.x + facing.z * toward.y;
+    const float cross = facing.z * toward.x - facing.x * toward.y;
+    if (dot > 0.0f && cross * cross <= kSinLeastTurn * kSinLeastTurn * norm2)
+      return glm::quat(1, 0, 0, 0);
+    // Farther than one step (below a right angle, so the sine tells): a whole step.
+    if (dot <= 0.0f || cross * cross > a.turnStepSin_ * a.turnStepSin_ * norm2)
+      return glm::quat(a.turnStepHalfCos_, 0, std::copysign(a.turnStepHalfSin_, cross), 0);
+    // Within one step: all the way. (|f||t| + f.t, f x t) is that turn's half angle, scaled.
+    return glm::quat(std::sqrt(norm2) + dot, 0, cross, 0);
+  }
+
   // Puts the agent on the mesh near `at`, moving its object onto the mesh surface.
   bool Place(NavAgent& a, glm::vec3 at, bool report = true) {
     Leave(a);
+    a.placedChanges_ = UINT64_MAX;  // placedAt_ need not be where the object stands
     if (!mesh) {
       a.placedAt_ = at;
       return false;
@@ -246,7 +290,9 @@ struct NavigationWorld::Impl {
     for (const Ref<NavAgent>& r : snapshot) {
       if (!r) continue;
       NavAgent& a = *r;
-      const glm::vec3 at = a.transform().position();
+      const Transform& placed = a.transform();
+      const bool unmoved = !placed.parent() && placed.changeCount() == a.placedChanges_;
+      const glm::vec3 at = unmoved ? a.placedAt_ : placed.position();
       if (a.crowdIndex_ < 0) {
         if (glm::distance(at, a.placedAt_) > 1e-4f)
           Place(a, at);
@@ -254,7 +300,7 @@ struct NavigationWorld::Impl {
           Report(a, at);  // told once
         continue;
       }
-      if (glm::distance(at, a.placedAt_) > 1e-4f) {
+      if (!unmoved && glm::distance(at, a.placedAt_) > 1e-4f) {
         if (!Place(a, at)) continue;
       }
       // Auto-braking: no faster than lets it stop at the stopping distance with its
@@ -308,20 +354,21 @@ struct NavigationWorld::Impl {
         }
       }
       Transform& t = a.transform();
-      t.SetPosition(s.position);
-      a.placedAt_ = t.position();
+      if (t.parent()) {
+        t.SetPosition(s.position);
+        a.placedAt_ = t.position();
+      } else {
+        // A top-level object's position is its local one: written only when it changes.
+        if (t.localPosition() != s.position) t.SetPosition(s.position);
+        a.placedAt_ = s.position;
+      }
       const glm::vec2 flat(s.velocity.x, s.velocity.z);
       if (glm::length(flat) > 1e-3f && a.angularSpeed > 0.0f) {
-        // Turn about the vertical toward the motion (positive yaw turns +Z toward +X).
         const glm::quat q = t.rotation();
-        const glm::vec3 facing = q * glm::vec3(0, 0, 1);
-        const float yaw = glm::degrees(std::atan2(facing.x, facing.z));
-        const float want = glm::degrees(std::atan2(flat.x, flat.y));
-        const float most = a.angularSpeed * dt;
-        const float turn = std::clamp(DeltaAngle(yaw, want), -most, most);
-        if (std::abs(turn) > 1e-3f)
-          t.SetRotation(glm::angleAxis(glm::radians(turn), glm::vec3(0, 1, 0)) * q);
+        const glm::quat turn = TurnToward(a, q, flat, a.angularSpeed * dt);
+        if (turn.y != 0.0f) t.SetRotation(turn * q);
       }
+      a.placedChanges_ = t.parent() ? UINT64_MAX : t.changeCount();
     }
   }
 };

@@ -1,5 +1,6 @@
 #include "engine/nav/navigation_world.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,14 +104,32 @@ TEST(NavAgent, WalksAroundAWallAndStopsWithinStoppingDistance) {
 }
 
 TEST(NavAgent, TurnsTowardItsMotionAtItsAngularSpeed) {
-  NavScene s({Floor(), Agent("Walker", {0, 0, 0}, R"(, "speed": 2, "angularSpeed": 90)")});
-  NavAgent& a = s.agent("Walker");
-  ASSERT_TRUE(a.SetDestination({5, 0, 0}));  // along +X: a yaw of 90 degrees
-  for (int i = 0; i < 30; ++i) s.engine->Step(kFrame);
-  const float yaw = s.engine->FindObject("Walker")->transform().eulerAngles().y;
-  EXPECT_NEAR(yaw, 45.0f, 3.0f) << "half a second at 90 degrees a second";
-  for (int i = 0; i < 60; ++i) s.engine->Step(kFrame);
-  EXPECT_NEAR(s.engine->FindObject("Walker")->transform().eulerAngles().y, 90.0f, 1.0f);
+  // Yaw read back in 0..360; positive yaw turns +Z toward +X.
+  struct Case {
+    glm::vec3 destination;
+    float angularSpeed;  // degrees per second
+    int frames;
+    float yaw;  // expected after `frames`
+    float tolerance;
+  } cases[] = {
+      {{5, 0, 0}, 90, 30, 45, 3},         // half a second at 90 degrees a second
+      {{5, 0, 0}, 90, 90, 90, 0.5f},      // then facing the motion
+      {{-5, 0, 0}, 90, 30, 315, 3},       // the other way round
+      {{-3, 0, -3}, 90, 120, 225, 0.5f},  // more than a half turn, within 1.5 s
+      {{3, 0, 3}, 3600, 5, 45, 0.5f},     // faster than one frame's motion turns
+      {{0, 0, 5}, 90, 60, 0, 0.5f},       // already facing it
+  };
+  for (const Case& c : cases) {
+    NavScene s(
+        {Floor(), Agent("Walker", {0, 0, 0},
+                        R"(, "speed": 2, "angularSpeed": )" + std::to_string(c.angularSpeed))});
+    ASSERT_TRUE(s.agent("Walker").SetDestination(c.destination));
+    for (int i = 0; i < c.frames; ++i) s.engine->Step(kFrame);
+    const float yaw = s.engine->FindObject("Walker")->transform().eulerAngles().y;
+    const float off = std::abs(std::remainder(yaw - c.yaw, 360.0f));
+    EXPECT_LE(off, c.tolerance) << "toward " << c.destination.x << ", " << c.destination.z << " at "
+                                << c.angularSpeed << " deg/s: yaw " << yaw;
+  }
 }
 
 // Two flows of agents meeting head-on on open floor (north of z = 2), west and east, four
