@@ -99,8 +99,12 @@ struct CollisionWorld::Impl {
     std::optional<UprightBody> upright;       // for exact capsule queries, when a simple kind
     btVector3 lo{0, 0, 0}, hi{0, 0, 0};       // the body's box, for queries on gathered bodies
     // Brings what queries keep of the body up to date with its pose and shape.
-    void Refresh() {
-      upright = UprightBodyOf(desc);
+    void Refresh(bool turned = true) {
+      // Only the origin of the upright form follows the position.
+      if (turned)
+        upright = UprightBodyOf(desc);
+      else if (upright)
+        upright->origin = desc.position;
       object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
       lo -= btVector3(kBoxSlack, kBoxSlack, kBoxSlack);
       hi += btVector3(kBoxSlack, kBoxSlack, kBoxSlack);
@@ -415,10 +419,11 @@ std::size_t CollisionWorld::bodyCount() const {
 void CollisionWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) {
   Impl::Slot* s = impl_->Get(id);
   if (!s || (s->desc.position == position && s->desc.rotation == rotation)) return;
+  const bool turned = s->desc.rotation != rotation;
   s->desc.position = position;
   s->desc.rotation = rotation;
   s->object->setWorldTransform(Impl::Pose(position, rotation));
-  s->Refresh();
+  s->Refresh(turned);
   impl_->grid.Place(id.index, ToGlm(s->lo), ToGlm(s->hi));
   // The broadphase follows at once, so queries before the next step see the body here.
   impl_->world.updateSingleAabb(s->object.get());

@@ -350,6 +350,26 @@ TEST(CollisionWorld, QueriesSeeABodyWhereItWasJustPut) {
   ASSERT_TRUE(sweep.has_value());
   EXPECT_NEAR(sweep->distance, 2.4f, 2e-3f);
   EXPECT_EQ(world.OverlapCapsule(0.5f, 2.0f, {0, 0, 3.2f}, QueryFilter{}).size(), 1u);
+
+  // A turned body moved keeps its turn; turned again it takes the new one.
+  const glm::quat quarter = glm::angleAxis(1.5707964f, glm::vec3(0, 1, 0));
+  const BodyId beam = world.Add(Box({0, 0, 20}, {2, 2, 0.1f}, 2));
+  world.SetPose(wall, {0, 0, 30}, {1, 0, 0, 0});
+  struct Pose {
+    glm::vec3 position;
+    glm::quat rotation;
+    float sweepDistance;
+  } poses[] = {
+      {{0, 0, 5}, quarter, 2.5f},
+      {{0, 0, 6}, quarter, 3.5f},
+      {{0, 0, 6}, {1, 0, 0, 0}, 5.4f},
+  };
+  for (const Pose& p : poses) {
+    world.SetPose(beam, p.position, p.rotation);
+    sweep = world.SweepCapsule(0.5f, 2.0f, {0, 0, 0}, {0, 0, 10}, QueryFilter{});
+    ASSERT_TRUE(sweep.has_value());
+    EXPECT_NEAR(sweep->distance, p.sweepDistance, 2e-3f) << p.position.z;
+  }
 }
 
 TEST(CollisionWorld, CapsuleSweepStopsAtAThinWall) {
