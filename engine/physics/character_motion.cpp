@@ -29,8 +29,9 @@ struct Attempt {
 
 class Mover {
  public:
-  Mover(const CollisionWorld& world, const CapsuleMotion& m, glm::vec3 centre, glm::vec3 delta)
-      : world_(world), m_(m) {
+  Mover(const CollisionWorld& world, const CapsuleMotion& m, glm::vec3 centre, glm::vec3 delta,
+        NearBodies* scratch)
+      : world_(world), m_(m), near_(scratch ? *scratch : own_) {
     filter_ = m.filter;
     filter_.hitTriggers = false;
     skin_ = std::max(m.skinWidth, 1e-4f);
@@ -180,7 +181,8 @@ class Mover {
   const CollisionWorld& world_;
   const CapsuleMotion& m_;
   QueryFilter filter_;
-  NearBodies near_;
+  NearBodies own_;  // used when the caller gives no scratch
+  NearBodies& near_;
   float skin_ = 0.08f;
   float cosLimit_ = 0.7f;
 };
@@ -188,11 +190,11 @@ class Mover {
 }  // namespace
 
 MotionResult MoveCapsule(const CollisionWorld& world, const CapsuleMotion& motion, glm::vec3 centre,
-                         glm::vec3 delta) {
+                         glm::vec3 delta, NearBodies* scratch) {
   MotionResult result;
   result.centre = centre;
   if (!Finite(centre) || !Finite(delta) || !(motion.radius > 0.0f)) return result;
-  const Mover mover(world, motion, centre, delta);
+  const Mover mover(world, motion, centre, delta, scratch);
   const glm::vec3 start = mover.Recover(centre);
   const bool walking = glm::length(glm::vec2(delta.x, delta.z)) > kTiny && delta.y <= kTiny;
   const bool onGround = motion.wasGrounded && walking;

@@ -40,7 +40,9 @@ struct MotionResult {
   bool grounded() const { return (flags & kCollidedBelow) != 0; }
 };
 
+// `scratch`, when given, holds the bodies gathered near the capsule during the move, so that
+// many moves in a row reuse its room.
 MotionResult MoveCapsule(const CollisionWorld& world, const CapsuleMotion& motion, glm::vec3 centre,
-                         glm::vec3 delta);
+                         glm::vec3 delta, NearBodies* scratch = nullptr);
 
 }  // namespace engine::physics

@@ -310,12 +310,18 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
   m.filter.ignoreOwner = own ? own->owner : 0;
   // Nothing on the mover's own object or below it blocks it (a carried item, its own volumes).
   const Transform* self = &t;
-  if (t.childCount() == 0)
-    m.filter.ignore = [this, self](uint32_t user) {
-      const Record& r = records[user];
-      return r.live && r.transform == self;
-    };
-  else
+  if (t.childCount() == 0) {
+    // With no other collider on the object, the owner check above already leaves the mover's
+    // own body out.
+    int colliders = 0;
+    for (const auto& component : mover.object().components())
+      if (dynamic_cast<const Collider*>(component.get())) ++colliders;
+    if (colliders > 1 || !own || own->owner == 0 || own->bodyOwner != own->owner)
+      m.filter.ignore = [this, self](uint32_t user) {
+        const Record& r = records[user];
+        return r.live && r.transform == self;
+      };
+  } else
     m.filter.ignore = [this, self](uint32_t user) {
       const Record& r = records[user];
       return r.live && r.transform->IsChildOf(*self);
@@ -325,7 +331,7 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
     velocity = glm::vec3(0.0f);
     return;
   }
-  const physics::MotionResult result = physics::MoveCapsule(world, m, centre, delta);
+  const physics::MotionResult result = physics::MoveCapsule(world, m, centre, delta, &moveScratch);
   const glm::vec3 moved = result.centre - centre;
   t.SetPosition(origin + moved);
   flags = result.flags;

@@ -84,6 +84,7 @@ struct PhysicsWorld::Impl {
   SyncMarks synced;
   MeshLookup meshLookup;
   std::vector<physics::ContactEvent> events;
+  physics::NearBodies moveScratch;  // reused by every character move
   bool dispatching = false;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 
 namespace engine {
 namespace {
@@ -32,9 +33,11 @@ struct Corridor {
     wall->transform().SetPosition({0, 1, 30});  // far away at first
     wall->AddComponent<BoxCollider>()->size = {10, 2, 0.2f};
   }
-  CharacterMover& Walker(const char* name, glm::vec3 at) {
+  // `rigidbodyFirst`: the object holds a Rigidbody ahead of its mover.
+  CharacterMover& Walker(const char* name, glm::vec3 at, bool rigidbodyFirst = false) {
     SceneObject& o = engine->CreateObject(name);
     o.transform().SetPosition(at);
+    if (rigidbodyFirst) o.AddComponent<Rigidbody>();
     auto* mover = o.AddComponent<CharacterMover>();
     mover->radius = 0.4f;
     mover->height = 1.8f;
@@ -74,6 +77,35 @@ TEST(CharacterMoveSync, ALayerChangedBetweenTwoMovesIsHonoured) {
   walker.object().SetLayer(4);
   walker.Move({0, 0, 5.0f});
   EXPECT_GT(walker.transform().position().z, 4.0f);
+}
+
+// Colliders of the mover's own object, or of objects below it, never hold it up, while other
+// movers still do.
+TEST(CharacterMoveSync, OwnCollidersNeverBlockButOtherMoversDo) {
+  enum class Extra { None, OnTheObject, OnTheObjectOfARigidbody, OnAChild };
+  for (const Extra extra :
+       {Extra::None, Extra::OnTheObject, Extra::OnTheObjectOfARigidbody, Extra::OnAChild}) {
+    Corridor c;
+    CharacterMover& walker =
+        c.Walker("Walker", {0, 0.08f, 0}, extra == Extra::OnTheObjectOfARigidbody);
+    if (extra != Extra::None) {
+      SceneObject* holder = &walker.object();
+      if (extra == Extra::OnAChild) {
+        holder = &c.engine->CreateObject("Bag");
+        holder->transform().SetParent(&walker.transform());
+        holder->transform().SetLocalPosition({0, 0, 0});
+      }
+      auto* box = holder->AddComponent<BoxCollider>();
+      box->size = {0.5f, 0.5f, 0.5f};
+      box->center = {0, 1, 0.8f};  // just ahead of the capsule
+    }
+    CharacterMover& other = c.Walker("Other", {0, 0.08f, 4});
+    walker.Move({0, 0, 2.0f});
+    EXPECT_NEAR(walker.transform().position().z, 2.0f, 1e-3f) << static_cast<int>(extra);
+    walker.Move({0, 0, 2.0f});
+    EXPECT_LT(walker.transform().position().z, 4.0f - 0.8f + 0.01f) << static_cast<int>(extra);
+    EXPECT_NEAR(other.transform().position().z, 4.0f, 1e-3f);
+  }
 }
 
 }  // namespace
