@@ -288,8 +288,9 @@ struct NavigationWorld::Impl {
     // (A copy: placing an agent may run hooks that enable or disable others.)
     snapshot.assign(agents.begin(), agents.end());
     for (const Ref<NavAgent>& r : snapshot) {
-      if (!r) continue;
-      NavAgent& a = *r;
+      NavAgent* const agent = r.get();
+      if (!agent) continue;
+      NavAgent& a = *agent;
       const Transform& placed = a.transform();
       const bool unmoved = !placed.parent() && placed.changeCount() == a.placedChanges_;
       const glm::vec3 at = unmoved ? a.placedAt_ : placed.position();
@@ -331,8 +332,9 @@ struct NavigationWorld::Impl {
     crowd->Update(dt);
     // 3. Objects follow their agents, turning toward their motion.
     for (const Ref<NavAgent>& r : snapshot) {
-      if (!r || r->crowdIndex_ < 0) continue;
-      NavAgent& a = *r;
+      NavAgent* const agent = r.get();
+      if (!agent || agent->crowdIndex_ < 0) continue;
+      NavAgent& a = *agent;
       const nav::AgentState s = crowd->State(a.crowdIndex_);
       a.velocity_ = s.velocity;
       a.desiredVelocity_ = a.holding_ && glm::length(s.desiredVelocity) < 1e-6f ? glm::vec3(0.0f)
