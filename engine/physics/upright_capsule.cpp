@@ -82,8 +82,9 @@ struct Closest {
   glm::vec3 normal{0.0f};  // local, from the body toward the capsule
 };
 
-// Distance from the point `p` to the box `e` rounded by `rounding`.
-Closest ClosestTo(glm::vec3 p, glm::vec3 e, float rounding) {
+// Distance from the point `p` to the box `e` rounded by `rounding`. Kept inline: it runs for
+// every body near every capsule sweep, and the caller mostly needs only part of the result.
+[[gnu::always_inline]] inline Closest ClosestTo(glm::vec3 p, glm::vec3 e, float rounding) {
   const glm::vec3 q = glm::clamp(p, -e, e);
   const glm::vec3 d = p - q;
   const float out = glm::length(d);
