@@ -24,6 +24,7 @@ namespace {
 constexpr glm::vec3 kPlaceExtents(1.0f, 2.0f, 1.0f);
 constexpr glm::vec3 kDestinationExtents(10.0f, 10.0f, 10.0f);
 constexpr glm::vec3 kQueryExtents(1.0f, 2.0f, 1.0f);
+constexpr glm::vec3 kSnappedExtents(0.1f, 0.5f, 0.1f);  // around a point found on the mesh
 constexpr float kArrived = 0.05f;    // [Units: world units] nearer than this counts as there
 constexpr float kCreepSpeed = 0.2f;  // [Units: world units / s] braking never goes below this
 constexpr int kInitialCapacity = 64;
@@ -129,6 +130,13 @@ struct NavigationWorld::Impl {
     return glm::quat(std::sqrt(norm2) + dot, 0, cross, 0);
   }
 
+  // Sends the crowd's agent toward a destination already snapped onto the mesh: its polygon is
+  // looked up close around it (a wide search costs far more), the wide one kept for a miss.
+  bool Target(int index, glm::vec3 snapped) {
+    return crowd->SetTarget(index, snapped, kSnappedExtents) ||
+           crowd->SetTarget(index, snapped, kDestinationExtents);
+  }
+
   // Puts the agent on the mesh near `at`, moving its object onto the mesh surface.
   bool Place(NavAgent& a, glm::vec3 at, bool report = true) {
     Leave(a);
@@ -151,8 +159,7 @@ struct NavigationWorld::Impl {
     a.holding_ = false;
     a.transform().SetPosition(crowd->State(index).position);
     a.placedAt_ = a.transform().position();
-    if (a.hasPath_ && !a.arrived_ && !crowd->SetTarget(index, a.destination_, kDestinationExtents))
-      a.hasPath_ = false;
+    if (a.hasPath_ && !a.arrived_ && !Target(index, a.destination_)) a.hasPath_ = false;
     if (!a.hasPath_ || a.arrived_) Hold(a);
     return true;
   }
@@ -178,7 +185,7 @@ struct NavigationWorld::Impl {
       agent->holding_ = false;
       if (index < 0) continue;
       if (agent->hasPath_ && !agent->arrived_ && !agent->isStopped)
-        crowd->SetTarget(index, agent->destination_, kDestinationExtents);
+        Target(index, agent->destination_);
       else
         Hold(*agent);
     }
@@ -200,7 +207,7 @@ struct NavigationWorld::Impl {
       return true;
     }
     if (!a.isStopped) {
-      if (!crowd->SetTarget(a.crowdIndex_, *snapped, kDestinationExtents)) {
+      if (!Target(a.crowdIndex_, *snapped)) {
         a.hasPath_ = false;
         return false;
       }
@@ -322,7 +329,7 @@ struct NavigationWorld::Impl {
       if (a.isStopped || !a.hasPath_ || a.arrived_) {
         Hold(a);
       } else if (a.holding_) {
-        if (crowd->SetTarget(a.crowdIndex_, a.destination_, kDestinationExtents))
+        if (Target(a.crowdIndex_, a.destination_))
           a.holding_ = false;
         else
           a.hasPath_ = false;
