@@ -138,6 +138,7 @@ struct CollisionWorld::Impl {
   std::vector<uint32_t> dirtyList;
   std::map<const MeshData*, MeshShape> meshes;
   std::vector<PairState> prev, current;
+  std::vector<std::pair<BodyId, BodyId>> passed;  // met along moves since the last step
   btManifoldArray manifolds;
 
   Impl() {
@@ -401,6 +402,12 @@ void CollisionWorld::Remove(BodyId id) {
   w.grid.Remove(id.index);
   w.freeSlots.push_back(id.index);
   std::erase_if(w.prev, [id](const PairState& p) { return p.a == id || p.b == id; });
+  std::erase_if(w.passed, [id](const auto& p) { return p.first == id || p.second == id; });
+}
+
+void CollisionWorld::NotePassedThrough(BodyId mover, BodyId other) {
+  if (mover == other || !impl_->Get(mover) || !impl_->Get(other)) return;
+  impl_->passed.emplace_back(mover, other);
 }
 
 bool CollisionWorld::IsValid(BodyId id) const {
@@ -538,6 +545,37 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
       if (j < w.prev.size() && same(w.prev[j], p)) continue;
       emit(p.kind == PairKind::Trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, p);
     }
+  }
+  // 4. Trigger volumes passed through between the two steps, met at neither: in and out.
+  if (!w.passed.empty()) {
+    std::vector<PairState> through;
+    for (const auto& [x, y] : w.passed) {
+      const Impl::Slot* s0 = w.Get(x);
+      const Impl::Slot* s1 = w.Get(y);
+      if (!s0 || !s1 || KindOf(s0->desc, s1->desc) != PairKind::Trigger ||
+          !w.layers.Collides(s0->desc.layer, s1->desc.layer))
+        continue;
+      PairState state;
+      state.a = x;
+      state.b = y;
+      if (s0->desc.order > s1->desc.order) std::swap(state.a, state.b);
+      state.orderA = std::min(s0->desc.order, s1->desc.order);
+      state.orderB = std::max(s0->desc.order, s1->desc.order);
+      state.kind = PairKind::Trigger;
+      through.push_back(state);
+    }
+    std::sort(through.begin(), through.end(), PairLess);
+    through.erase(std::unique(through.begin(), through.end(), same), through.end());
+    auto met = [&same](const std::vector<PairState>& list, const PairState& p) {
+      const auto it = std::lower_bound(list.begin(), list.end(), p, PairLess);
+      return it != list.end() && same(*it, p);
+    };
+    for (const PairState& p : through) {
+      if (met(w.prev, p) || met(w.current, p)) continue;
+      emit(EventKind::TriggerEnter, p);
+      emit(EventKind::TriggerExit, p);
+    }
+    w.passed.clear();
   }
   w.prev.swap(w.current);
   for (uint32_t index : w.dirtyList) w.slots[index].dirty = false;

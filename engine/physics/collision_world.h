@@ -133,7 +133,11 @@ class CollisionWorld {
   void SetLayer(BodyId id, int layer);
 
   // Updates the broadphase for what moved, tests the pairs and appends the changes to `out`.
+  // A trigger pair noted as passed through since the last step, and that overlaps neither at
+  // the last step nor now, gets an enter and an exit, after the other changes.
   void Step(std::vector<ContactEvent>& out);
+  // Notes that `mover` met `other` somewhere along a move between two steps.
+  void NotePassedThrough(BodyId mover, BodyId other);
   std::size_t trackedPairCount() const;  // pairs overlapping after the last step
 
   // Nearest hit along the ray within maxDistance (direction need not be unit length).

@@ -333,6 +333,7 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
   }
   const physics::MotionResult result = physics::MoveCapsule(world, m, centre, delta, &moveScratch);
   const glm::vec3 moved = result.centre - centre;
+  if (own && own->body) NoteTriggersPassed(*own, m, centre, moved);
   t.SetPosition(origin + moved);
   flags = result.flags;
   const float dt = engine.time().deltaTime;
@@ -341,6 +342,25 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
     Sync(mover.slot_ - 1);
     // Colliders below the mover moved with it and are brought up to date by the next sync.
     if (t.childCount() == 0) synced = Marks();
+  }
+}
+
+// A move longer than the capsule's radius could carry it across a trigger volume that it
+// overlaps neither before nor after: the volumes met along the way are noted, so that the next
+// step sends them an enter and an exit. Shorter moves overlap one another and need no look.
+void PhysicsWorld::Impl::NoteTriggersPassed(const Record& own, const physics::CapsuleMotion& m,
+                                            glm::vec3 centre, glm::vec3 moved) {
+  const float length = glm::length(moved);
+  if (!(length > m.radius)) return;
+  physics::QueryFilter filter = m.filter;
+  filter.hitTriggers = true;
+  const int samples = static_cast<int>(std::ceil(length / m.radius));
+  for (int i = 1; i <= samples; ++i) {
+    const glm::vec3 at = centre + moved * (static_cast<float>(i) / static_cast<float>(samples));
+    for (const physics::Penetration& p : world.OverlapCapsule(m.radius, m.height, at, filter)) {
+      const physics::BodyDesc* desc = world.Find(p.body);
+      if (desc && desc->trigger) world.NotePassedThrough(own.body, p.body);
+    }
   }
 }
 

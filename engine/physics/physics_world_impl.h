@@ -10,6 +10,10 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/world_shape.h"
 
+namespace engine::physics {
+struct CapsuleMotion;
+}  // namespace engine::physics
+
 namespace engine {
 
 class CharacterMover;
@@ -68,6 +72,8 @@ struct PhysicsWorld::Impl {
   void Step();
   void Dispatch(const physics::ContactEvent& e);
   // Moves the mover's object; its new collision flags and velocity go to `flags`, `velocity`.
+  void NoteTriggersPassed(const Record& own, const physics::CapsuleMotion& m, glm::vec3 centre,
+                          glm::vec3 moved);
   void MoveCharacter(CharacterMover& mover, glm::vec3 delta, uint8_t& flags, glm::vec3& velocity);
   physics::QueryFilter RayFilter(uint32_t layerMask, QueryTriggers triggers,
                                  bool globalHitsTriggers) const;

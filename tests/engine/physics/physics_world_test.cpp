@@ -190,6 +190,51 @@ TEST(PhysicsWorld, AMoverReactivatedInsideAVolumeEntersAndLeavesAgain) {
   EXPECT_EQ(w.Step(), (Log{"Zone:exit Body", "Zone:exit Part"}));
 }
 
+// One move of a walker across a thin volume, between two steps.
+struct PassCase {
+  const char* name;
+  glm::vec3 move;
+  bool ignoredLayers;
+  Log expected;
+};
+
+class FastMoves : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(FastMoves, MeetTheVolumesOnTheWay) {
+  World w;
+  SceneObject& zone = w.Object("Zone", {0, 1, 0});
+  auto* box = zone.AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->size = {0.1f, 2, 4};
+  w.Record(zone);
+  SceneObject& body = w.Object("Body", {-3, 0.05f, 0});
+  auto* mover = body.AddComponent<CharacterMover>();
+  mover->radius = 0.4f;
+  mover->height = 1.8f;
+  mover->center = {0, 0.9f, 0};
+  w.Record(body);
+  if (GetParam().ignoredLayers) {
+    body.SetLayer(3);
+    w.physics->IgnoreLayerCollision(3, 0);
+  }
+  EXPECT_EQ(w.Step(), kNone);
+  mover->Move(GetParam().move);
+  EXPECT_EQ(w.Step(), GetParam().expected);
+  EXPECT_EQ(w.Step(), kNone);  // nothing more once past or inside
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FastMoves,
+    ::testing::Values(
+        PassCase{"ThroughInOneMove",
+                 {6, 0, 0},
+                 false,
+                 {"Zone:enter Body", "Body:enter Zone", "Zone:exit Body", "Body:exit Zone"}},
+        PassCase{"IntoItInOneMove", {3, 0, 0}, false, {"Zone:enter Body", "Body:enter Zone"}},
+        PassCase{"ShortOfIt", {2, 0, 0}, false, {}},
+        PassCase{"ThroughOnAnIgnoredLayer", {6, 0, 0}, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PhysicsWorld, EventsReachTheBodyCarryingAChildCollider) {
   World w;
   SceneObject& zone = w.Object("Zone", {0, 0, 0});
