@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -280,15 +281,13 @@ class AutoplayBot final : public Autoplay {
     if (!root->activeSelf()) {
       Release(input, now);
       if (hiddenSince_ < 0) hiddenSince_ = now;
-      const bool near = std::any_of(residents.begin(), residents.end(), [at](const auto* r) {
-        return Flat(r->object().transform().position(), at) < kHideUntilAway;
-      });
+      float nearest = std::numeric_limits<float>::infinity();
+      for (const auto* r : residents)
+        nearest = std::min(nearest, Flat(r->object().transform().position(), at));
       // One standing at the car would have him the moment he stepped out.
-      const bool close = std::any_of(residents.begin(), residents.end(), [at](const auto* r) {
-        return Flat(r->object().transform().position(), at) < kHideClose;
-      });
-      if (now - hiddenSince_ < kLeastHide || (near && now - hiddenSince_ < kMostHide) ||
-          (close && now - hiddenSince_ < kLongestHide))
+      const double hidden = now - hiddenSince_;
+      if (hidden < kLeastHide || (nearest < kHideUntilAway && hidden < kMostHide) ||
+          (nearest < kHideClose && hidden < kLongestHide))
         return;
     } else {
       hiddenSince_ = -1.0;
@@ -319,7 +318,7 @@ class AutoplayBot final : public Autoplay {
       careful = false;
       // Still standing at the car where he dropped his load: the door opens only to one who
       // comes up to it, so he steps back out first.
-      const auto* door = engine.FindFirst<game::theft::CheckWon>();
+      const auto* door = door_.get();
       if (goal && door && door->count == 1 && !Global::gruz) {
         const glm::vec3 away = at - *goal;
         Walk(engine, input, at, at + glm::normalize(glm::vec3(away.x, 0.0f, away.z) + 1e-4f), now);
