@@ -1,16 +1,12 @@
 #include "app/demo.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <ostream>
-#include <string>
-#include <system_error>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "app/simulate.h"
+#include "app/temp_folder.h"
 
 namespace burglar {
 
@@ -71,20 +67,13 @@ std::string DemoNarrator::Summary() const {
 int RunHeadlessDemo(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err) {
   // The demo plays on a save of its own, so every run shows the loop from level 1 and a
   // player's own progress is never touched.
-  std::string folder = (std::filesystem::temp_directory_path() / "burglar-demo-XXXXXX").string();
-  if (!mkdtemp(folder.data())) {
+  const TempFolder folder("burglar-demo");
+  if (!folder.ok()) {
     err << "burglar: cannot make a temporary folder for the demo's save\n";
     return 1;
   }
-  struct RemoveFolder {
-    std::filesystem::path path;
-    ~RemoveFolder() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  } cleanup{folder};
   SimulateOptions options;
-  options.save = std::filesystem::path(folder) / "settings.db";
+  options.save = folder.path() / "settings.db";
   options.scene = 0;
   options.autoplay = true;
   options.seconds = kMostGameTime;

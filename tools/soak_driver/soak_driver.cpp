@@ -17,7 +17,6 @@
 // own use): the game log is counted and dropped, settings go to a fresh database in a temporary
 // folder.
 #include <malloc.h>
-#include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
@@ -38,6 +37,7 @@
 #include "app/engine_setup.h"
 #include "app/input_sink.h"
 #include "app/simulate.h"
+#include "app/temp_folder.h"
 #include "engine/log/game_log.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/seeded_random.h"
@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
 
-  std::string folder = (fs::temp_directory_path() / "burglar-soak-XXXXXX").string();
-  if (!mkdtemp(folder.data())) {
+  const burglar::TempFolder folder("burglar-soak");
+  if (!folder.ok()) {
     std::cerr << "burglar_soak: cannot make a temporary folder\n";
     return 1;
   }
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   {
     CountingLog log;
     engine::StderrDiagnostics diagnostics(/*quiet=*/true);
-    engine::SqliteSettings settings(fs::path(folder) / "settings.db", &diagnostics);
+    engine::SqliteSettings settings(folder.path() / "settings.db", &diagnostics);
     engine::NullHaptics haptics;
     engine::SeededRandom random(seed);
     engine::Services services;
@@ -270,7 +270,5 @@ int main(int argc, char** argv) {
                 << std::endl;
     }
   }
-  std::error_code ec;
-  fs::remove_all(folder, ec);
   return status;
 }
