@@ -63,6 +63,23 @@ struct World {
     r->log = &log;
     return *r;
   }
+  // A trigger box `size` big, recorded.
+  SceneObject& Volume(const std::string& name, glm::vec3 at, glm::vec3 size) {
+    SceneObject& o = Object(name, at);
+    auto* box = o.AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = size;
+    Record(o);
+    return o;
+  }
+  // A person-sized character mover standing at `at`.
+  CharacterMover& Walker(const std::string& name, glm::vec3 at, SceneObject* parent = nullptr) {
+    auto* mover = Object(name, at, parent).AddComponent<CharacterMover>();
+    mover->radius = 0.4f;
+    mover->height = 1.8f;
+    mover->center = {0, 0.9f, 0};
+    return *mover;
+  }
   Log Step() {
     log.clear();
     engine->Step(kStep);
@@ -165,18 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
 // then let out again and walked away: both enter once more on the step after, and leave.
 TEST(PhysicsWorld, AMoverReactivatedInsideAVolumeEntersAndLeavesAgain) {
   World w;
-  SceneObject& zone = w.Object("Zone", {0, 1, 0});
-  auto* box = zone.AddComponent<BoxCollider>();
-  box->isTrigger = true;
-  box->size = {4, 2, 4};
-  w.Record(zone);
+  w.Volume("Zone", {0, 1, 0}, {4, 2, 4});
   SceneObject& root = w.Object("Root", {0, 0.05f, 0});
-  SceneObject& body = w.Object("Body", {0, 0.05f, 0}, &root);
-  auto* mover = body.AddComponent<CharacterMover>();
-  mover->radius = 0.4f;
-  mover->height = 1.8f;
-  mover->center = {0, 0.9f, 0};
-  SceneObject& part = w.Object("Part", {0, 1, 0}, &body);
+  CharacterMover* mover = &w.Walker("Body", {0, 0.05f, 0}, &root);
+  SceneObject& part = w.Object("Part", {0, 1, 0}, &mover->object());
   auto* sphere = part.AddComponent<SphereCollider>();
   sphere->isTrigger = true;
   sphere->radius = 0.5f;
@@ -202,16 +211,9 @@ class FastMoves : public ::testing::TestWithParam<PassCase> {};
 
 TEST_P(FastMoves, MeetTheVolumesOnTheWay) {
   World w;
-  SceneObject& zone = w.Object("Zone", {0, 1, 0});
-  auto* box = zone.AddComponent<BoxCollider>();
-  box->isTrigger = true;
-  box->size = {0.1f, 2, 4};
-  w.Record(zone);
-  SceneObject& body = w.Object("Body", {-3, 0.05f, 0});
-  auto* mover = body.AddComponent<CharacterMover>();
-  mover->radius = 0.4f;
-  mover->height = 1.8f;
-  mover->center = {0, 0.9f, 0};
+  w.Volume("Zone", {0, 1, 0}, {0.1f, 2, 4});
+  CharacterMover* mover = &w.Walker("Body", {-3, 0.05f, 0});
+  SceneObject& body = mover->object();
   w.Record(body);
   if (GetParam().ignoredLayers) {
     body.SetLayer(3);
