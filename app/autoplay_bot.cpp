@@ -68,6 +68,8 @@ constexpr int kFleeDirections = 12;     // directions looked in for a way round
 constexpr double kEscapeKeep = 1.0;     // [Units: s] a chosen way round is kept
 constexpr double kDoorPatience = 1.0;   // [Units: s] at the car before stepping out and back
 constexpr double kBackOffTime = 1.2;    // [Units: s]
+constexpr float kDoorMargin = 0.5f;     // [Units: world units] his radius and a little more
+constexpr float kDoorReach = 2.0f;      // [Units: world units] near a door volume of no box
 
 bool IsInside(const SceneObject& object, const SceneObject& ancestor) {
   return object.transform().IsChildOf(ancestor.transform());
@@ -296,7 +298,7 @@ class AutoplayBot final : public Autoplay {
         std::any_of(residents.begin(), residents.end(), [](const auto* r) { return r->run; });
     // At the car with a load or the last item, and nothing happens: he came out of hiding just
     // outside its door, so it still counts him as there. Out a few steps and back in.
-    if (StuckAtTheDoor(level, now)) {
+    if (StuckAtTheDoor(level, at, now)) {
       if (const auto* door = door_.get()) {
         const glm::vec3 from = door->object().transform().position();
         const glm::vec3 away = at - from;
@@ -319,7 +321,7 @@ class AutoplayBot final : public Autoplay {
       // Still standing at the car where he dropped his load: the door opens only to one who
       // comes up to it, so he steps back out first.
       const auto* door = door_.get();
-      if (goal && door && door->count == 1 && !Global::gruz) {
+      if (goal && door && door->count == 1 && !Global::gruz && InDoorVolume(at)) {
         const glm::vec3 away = at - *goal;
         Walk(engine, input, at, at + glm::normalize(glm::vec3(away.x, 0.0f, away.z) + 1e-4f), now);
         return;
@@ -367,10 +369,13 @@ class AutoplayBot final : public Autoplay {
     Walk(engine, input, at, path.empty() ? *goal : path.front(), now);
   }
 
-  // Whether he should step out of the car's volume and come back in.
-  bool StuckAtTheDoor(const game::core::GameLogic& level, double now) {
+  // Whether he should step out of the car's volume and come back in. Only while he stands in
+  // it: a door that last saw him go in while he hid still counts him after he comes out
+  // elsewhere, and walking back in and out again is what clears that.
+  bool StuckAtTheDoor(const game::core::GameLogic& level, glm::vec3 at, double now) {
     const auto* door = door_.get();
-    const bool waiting = door && door->count == 1 && (Global::gruz || level.HidenObject <= 0);
+    const bool waiting =
+        door && door->count == 1 && (Global::gruz || level.HidenObject <= 0) && InDoorVolume(at);
     if (!waiting) {
       atDoorSince_ = -1.0;
       return now < backOffUntil_;
@@ -496,6 +501,18 @@ class AutoplayBot final : public Autoplay {
       }
     }
     return false;
+  }
+
+  // Whether his body at `at` overlaps the car's door volume (with room for his radius).
+  bool InDoorVolume(glm::vec3 at) const {
+    const auto* door = door_.get();
+    if (!door) return false;
+    const auto* box = door->object().GetComponent<engine::BoxCollider>();
+    if (!box) return Flat(at, door->object().transform().position()) < kDoorReach;
+    const glm::vec3 local = door->object().transform().InverseTransformPoint(at) - box->center;
+    const glm::vec3 half = 0.5f * box->size;
+    // The margin is in world units; the door volume is not scaled in any level.
+    return std::abs(local.x) < half.x + kDoorMargin && std::abs(local.z) < half.z + kDoorMargin;
   }
 
   // Where he gets into the car: the volume by its door, else the car itself.
