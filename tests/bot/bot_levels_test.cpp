@@ -31,8 +31,6 @@ std::string LevelName(const testing::TestParamInfo<int>& info) {
   return "Level" + std::to_string(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Won, BotPlays, testing::Values(1, 2, 3, 4, 5), LevelName);
-// Levels the bot does not win yet: caught on the way, or held up by residents for good.
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetWon, BotPlays, testing::Values(6), LevelName);
+INSTANTIATE_TEST_SUITE_P(Won, BotPlays, testing::Values(1, 2, 3, 4, 5, 6), LevelName);
 
 }  // namespace
