@@ -32,8 +32,13 @@ std::string DemoNarrator::Describe(const std::string& line) {
   if (kind == "scene") {
     const int index = event.value("index", -1);
     if (index < 1) return "";
-    ++levelsStarted_;
-    what = fmt::format("level {} started ({})", index, event.value("name", ""));
+    // The same level again with no win in between is a try after a catch.
+    const bool again = index == lastLevel_ && !wonSinceStart_;
+    if (levelsWon_ < kLevelsInALoop) ++tries_;
+    lastLevel_ = index;
+    wonSinceStart_ = false;
+    what = fmt::format("level {} {} ({})", index, again ? "restarted" : "started",
+                       event.value("name", ""));
   } else if (kind == "sound") {
     const std::string clip = event.value("clip", "");
     if (clip == kStolenSound) {
@@ -47,6 +52,7 @@ std::string DemoNarrator::Describe(const std::string& line) {
     }
   } else if (kind == "log" && event.value("text", "") == "won") {
     ++levelsWon_;
+    wonSinceStart_ = true;
     what = "level won: the car drives off";
   } else if (kind == "save" && saleUnderWay_ && event.value("value", nlohmann::json()) == 0) {
     saleUnderWay_ = false;
@@ -57,11 +63,20 @@ std::string DemoNarrator::Describe(const std::string& line) {
   return fmt::format("{:8.2f}s  {}", t, what);
 }
 
+namespace {
+
+std::string Count(int n, const char* one, const char* many) {
+  return fmt::format("{} {}", n, n == 1 ? one : many);
+}
+
+}  // namespace
+
 std::string DemoNarrator::Summary() const {
   return fmt::format(
-      "Summary: {} of {} levels won, {} items stolen, caught {} times, {} lots sold, {:.0f} s of "
-      "game time",
-      levelsWon_, levelsStarted_, itemsStolen_, caught_, lotsSold_, lastTime_);
+      "Summary: {} of {} levels won in {}, {} stolen, caught {}, {} sold, {:.0f} s of game time",
+      levelsWon_, kLevelsInALoop, Count(tries_, "try", "tries"),
+      Count(itemsStolen_, "item", "items"), Count(caught_, "time", "times"),
+      Count(lotsSold_, "lot", "lots"), lastTime_);
 }
 
 int RunHeadlessDemo(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err) {

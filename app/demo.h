@@ -19,7 +19,9 @@ class DemoNarrator {
   int levelsWon() const { return levelsWon_; }
 
  private:
-  int levelsStarted_ = 0;
+  int tries_ = 0;      // level starts until the loop is won, restarts after a catch too
+  int lastLevel_ = 0;  // the level started last
+  bool wonSinceStart_ = false;
   int levelsWon_ = 0;
   int itemsStolen_ = 0;
   int caught_ = 0;
