@@ -122,13 +122,14 @@ class Rules {
   std::vector<ContentProblem>& problems_;
 };
 
-// Whether world point `p` lies inside the box collider of `volume` (its transform applied).
-bool InsideBox(const SceneObject& volume, glm::vec3 p) {
+// Whether world point `p` lies inside the box collider of `volume` (its transform applied); seen
+// from above only, when `anyHeight`.
+bool InsideBox(const SceneObject& volume, glm::vec3 p, bool anyHeight = false) {
   const auto* box = volume.GetComponent<engine::BoxCollider>();
   if (!box) return false;
   const glm::vec3 local = glm::vec3(volume.transform().worldToLocal() * glm::vec4(p, 1.0f));
   const glm::vec3 d = glm::abs(local - box->center);
-  return d.x <= box->size.x / 2 && d.y <= box->size.y / 2 && d.z <= box->size.z / 2;
+  return d.x <= box->size.x / 2 && (anyHeight || d.y <= box->size.y / 2) && d.z <= box->size.z / 2;
 }
 
 void CheckController(Rules& r, game::core::GameLogic& logic) {
@@ -246,6 +247,15 @@ void CheckResidents(Rules& r, const SceneObject* model) {
         r.Report(w.get(), "a waypoint needs StateDetection and a trigger volume");
       }
     }
+    // A leg ends when he walks into his waypoint's volume: one who starts inside the volume of
+    // his first waypoint never walks into it, so he stands there for good.
+    const int64_t first = static_cast<int64_t>(npc->StateNow) + npc->positionStateNow;
+    if (first >= 0 && static_cast<size_t>(first) < n)
+      if (const SceneObject* w = npc->targetObjects[static_cast<size_t>(first)].get();
+          w && InsideBox(*w, at.transform().position(), true))
+        r.Report(&at, fmt::format("starts inside the volume of his first waypoint \"{}\", so he "
+                                  "never sets off",
+                                  w->name()));
     bool bot = false;
     for (const engine::Transform* child : at.transform().children())
       bot = bot || (child->object().CompareTag("bot") && r.HasTrigger(child->object()));

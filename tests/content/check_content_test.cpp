@@ -106,6 +106,12 @@ const FaultCase kFaults[] = {
        ResidentFields(s, "Resident1")["time"] = {1, 2};
      },
      "object 'Resident1': time needs a wait for every waypoint"},
+    {"ResidentStartsOnHisFirstWaypoint", "scenes/level1.json",
+     [](Json& s) {
+       Top(s, "Resident1")["transform"]["position"] =
+           Top(s, "Resident1Patrol")["children"][0]["transform"]["position"];
+     },
+     R"(object 'Resident1': starts inside the volume of his first waypoint "W1", so he never sets off)"},
     {"DeviceWithoutResident", "scenes/level2.json",
      [](Json& s) {
        Top(s, "prefabs/device_water")["overrides"]["."]["components"]["InteractionObjects"]["bot"] =
