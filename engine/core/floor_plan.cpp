@@ -16,6 +16,7 @@ using Json = nlohmann::json;
 constexpr double kGroundTop = -0.02;     // [Units: world units] just below the room floors
 constexpr double kGroundDepth = 0.5;     // [Units: world units]
 constexpr double kFloorDepth = 0.1;      // [Units: world units] room floors, top at y = 0
+constexpr double kEdgeThickness = 0.5;   // [Units: world units] the ground's unseen edge walls
 constexpr double kShortestPiece = 0.05;  // [Units: world units] shorter wall pieces are dropped
 constexpr double kOnWall = 1e-6;         // slack when matching a door to a wall
 
@@ -87,6 +88,15 @@ Json Box(const std::string& name, const std::string& tag, double cx, double cy, 
               {{"type", "MeshRenderer"}, {"mesh", mesh}, {"material", {{"color", color}}}}}}};
   if (!tag.empty()) o["tag"] = tag;
   return o;
+}
+
+// A static box with a collider and nothing to draw.
+Json Fence(const std::string& name, double cx, double cy, double cz, double sx, double sy,
+           double sz) {
+  return {{"name", name},
+          {"static", true},
+          {"transform", {{"position", {cx, cy, cz}}, {"scale", {sx, sy, sz}}}},
+          {"components", {{{"type", "BoxCollider"}}}}};
 }
 
 struct Rect {
@@ -166,6 +176,16 @@ class Expander {
     const Json color = Color(*it, "color", Json::array({0.45, 0.6, 0.35, 1.0}), "ground");
     out.push_back(Box("Ground", "", (r.x0 + r.x1) / 2, kGroundTop - kGroundDepth / 2,
                       (r.z0 + r.z1) / 2, r.x1 - r.x0, kGroundDepth, r.z1 - r.z0, color));
+    // Unseen walls just outside its edges: nobody walks off the ground and falls for ever.
+    const double cy = kGroundTop - kGroundDepth + (height_ + kGroundDepth) / 2;
+    const double sy = height_ + kGroundDepth;
+    const double t = kEdgeThickness;
+    const double sx = r.x1 - r.x0 + 2 * t;
+    const double cx = (r.x0 + r.x1) / 2, cz = (r.z0 + r.z1) / 2;
+    out.push_back(Fence("GroundEdge_South", cx, cy, r.z0 - t / 2, sx, sy, t));
+    out.push_back(Fence("GroundEdge_North", cx, cy, r.z1 + t / 2, sx, sy, t));
+    out.push_back(Fence("GroundEdge_West", r.x0 - t / 2, cy, cz, t, sy, r.z1 - r.z0));
+    out.push_back(Fence("GroundEdge_East", r.x1 + t / 2, cy, cz, t, sy, r.z1 - r.z0));
   }
 
   void Floors(Json& out) const {

@@ -20,7 +20,8 @@
 // A door cuts a gap of its width into the wall its point lies on; with a "prefab" it also places
 // an instance of that prefab in the gap, turned to the wall (yaw 0 along x, 90 along z). Walls
 // are lengthened by half their thickness at both ends so that corners close. Furniture stands
-// on the floor: its box is `size` high from y = 0.
+// on the floor: its box is `size` high from y = 0. The ground is fenced by unseen walls as high
+// as the house's, just outside its rectangle, so nothing walks off its edge.
 #include <string>
 #include <string_view>
 

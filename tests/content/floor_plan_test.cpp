@@ -128,6 +128,26 @@ TEST(FloorPlan, LoadsAsOrdinarySolidWallsThatTheNavigationMeshGoesAround) {
   EXPECT_TRUE(viaDoor);
 }
 
+TEST(FloorPlan, TheGroundIsFencedByUnseenWallsSoNobodyWalksOffIt) {
+  test::HouseWorld w;
+  w.Load(1,
+         R"({"objects": [{"floorPlan": {"name": "Yard", "ground": {"rect": [-6, -4, 6, 4]}}}]})");
+  w.world->Step(1.0f / 60.0f);  // colliders enter the physics world on the first step
+  struct Way {
+    glm::vec3 direction;
+    float edge;  // [Units: world units] from the middle to the ground's edge that way
+  };
+  for (const Way& way :
+       {Way{{1, 0, 0}, 6.0f}, Way{{-1, 0, 0}, 6.0f}, Way{{0, 0, 1}, 4.0f}, Way{{0, 0, -1}, 4.0f}}) {
+    for (float height : {0.5f, 2.5f}) {
+      const auto hit = w.physics->Raycast({0, height, 0}, way.direction, 20.0f);
+      ASSERT_TRUE(hit) << "no fence at height " << height;
+      EXPECT_NEAR(hit->distance, way.edge, 1e-3f);
+      EXPECT_EQ(hit->collider->object().GetComponent<engine::MeshRenderer>(), nullptr);
+    }
+  }
+}
+
 TEST(FloorPlan, AProblemInThePlanFailsTheLoadWithTheSceneFileAndField) {
   test::HouseWorld w;
   const engine::LoadResult r = w.world->LoadSceneFromText(
