@@ -18,8 +18,8 @@ bool WinScreenShows() {
 TEST(BotAtTheCar, WinsWhenTheDoorStillCountsHimFromEarlier) {
   test::GameRun run(nullptr, 1);
   run.Start(1);
-  auto* door = run.engine().FindFirst<game::theft::CheckWon>();
-  ASSERT_NE(door, nullptr);
+  const engine::Ref<game::theft::CheckWon> door = run.engine().FindFirst<game::theft::CheckWon>();
+  ASSERT_TRUE(door);
   // Out of the car's volume and on his way to the loot.
   ASSERT_TRUE(run.PlayUntil([door] { return door->count == 0; }, 10.0, run.Bot()));
   run.Play(1.0, {}, run.Bot());
