@@ -11,6 +11,12 @@
 
 namespace engine::physics {
 
+// Whether the boxes alo..ahi and blo..bhi meet (touching counts).
+inline bool BoxesMeet(glm::vec3 alo, glm::vec3 ahi, glm::vec3 blo, glm::vec3 bhi) {
+  return alo.x <= bhi.x && ahi.x >= blo.x && alo.y <= bhi.y && ahi.y >= blo.y && alo.z <= bhi.z &&
+         ahi.z >= blo.z;
+}
+
 class BodyGrid {
  public:
   // Files (or refiles) body `index` under the box lo..hi.
@@ -25,10 +31,7 @@ class BodyGrid {
       for (Entry& e : entries_) e.seen = 0;
       stamp_ = 1;
     }
-    auto meets = [lo, hi](const Entry& e) {
-      return e.lo.x <= hi.x && e.hi.x >= lo.x && e.lo.y <= hi.y && e.hi.y >= lo.y &&
-             e.lo.z <= hi.z && e.hi.z >= lo.z;
-    };
+    auto meets = [lo, hi](const Entry& e) { return BoxesMeet(e.lo, e.hi, lo, hi); };
     for (uint32_t index : large_)
       if (meets(entries_[index])) visit(index);
     if (r.large) {  // a search this wide looks at everything

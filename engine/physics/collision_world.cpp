@@ -302,6 +302,9 @@ struct CollisionWorld::Impl {
     const Slot* s = SlotOf(proxy);
     return s && Accepts(*s, f);
   }
+  template <typename Visit>
+  void ForEachCandidate(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,
+                        const NearBodies* near, Visit&& visit) const;
 
   // Exact test of one broadphase pair; fills the deepest contact.
   bool Overlaps(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
@@ -793,28 +796,23 @@ bool Inside(glm::vec3 lo, glm::vec3 hi, glm::vec3 nearLo, glm::vec3 nearHi) {
 }  // namespace
 
 // Visits the bodies a query in the box lo..hi may meet: those gathered in `near` whose boxes
-// meet it when the query's box lies within the gathered box, else those the grid finds whose
-// boxes meet it and that the filter accepts.
+// meet it when `near` was gathered around a box holding the query's, else those the grid finds
+// whose boxes meet it and that the filter accepts.
 template <typename Visit>
-static void ForEachCandidate(const CollisionWorld::Impl& w, glm::vec3 lo, glm::vec3 hi,
-                             const QueryFilter& filter, const std::vector<uint32_t>* nearSlots,
-                             const std::vector<NearBodies::Box>* nearBoxes, glm::vec3 nearLo,
-                             glm::vec3 nearHi, Visit&& visit) {
-  if (nearSlots && Inside(lo, hi, nearLo, nearHi)) {
-    for (std::size_t i = 0; i < nearSlots->size(); ++i) {
-      // Touching counts, as in the grid's search.
-      const NearBodies::Box& b = (*nearBoxes)[i];
-      if (b.lo.x > hi.x || b.hi.x < lo.x || b.lo.y > hi.y || b.hi.y < lo.y || b.lo.z > hi.z ||
-          b.hi.z < lo.z)
-        continue;
-      const CollisionWorld::Impl::Slot& s = w.slots[(*nearSlots)[i]];
+void CollisionWorld::Impl::ForEachCandidate(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,
+                                            const NearBodies* near, Visit&& visit) const {
+  if (near && near->gathered_ && Inside(lo, hi, near->lo_, near->hi_)) {
+    for (std::size_t i = 0; i < near->slots_.size(); ++i) {
+      const NearBodies::Box& b = near->boxes_[i];
+      if (!BoxesMeet(b.lo, b.hi, lo, hi)) continue;
+      const Slot& s = slots[near->slots_[i]];
       if (s.live) visit(s);
     }
     return;
   }
-  w.grid.ForEachNear(lo, hi, [&](uint32_t index) {
-    const CollisionWorld::Impl::Slot& s = w.slots[index];
-    if (s.live && w.Accepts(s, filter)) visit(s);
+  grid.ForEachNear(lo, hi, [&](uint32_t index) {
+    const Slot& s = slots[index];
+    if (s.live && Accepts(s, filter)) visit(s);
   });
 }
 
@@ -829,7 +827,7 @@ void CollisionWorld::GatherNear(glm::vec3 lo, glm::vec3 hi, const QueryFilter& f
     out.slots_.push_back(static_cast<uint32_t>(&s - impl_->slots.data()));
     out.boxes_.push_back({ToGlm(s.lo), ToGlm(s.hi)});
   };
-  ForEachCandidate(*impl_, lo, hi, filter, nullptr, nullptr, lo, hi, add);
+  impl_->ForEachCandidate(lo, hi, filter, nullptr, add);
 }
 
 bool CollisionWorld::SidewaysAlike(float radius, float height, glm::vec3 centre, float reach,
@@ -847,9 +845,7 @@ bool CollisionWorld::SidewaysAlike(float radius, float height, glm::vec3 centre,
   const glm::vec3 qlo = lo - 2.0f * kTouchDistance, qhi = hi + 2.0f * kTouchDistance;
   for (std::size_t i = 0; i < near.slots_.size(); ++i) {
     const NearBodies::Box& b = near.boxes_[i];
-    if (b.lo.x > qhi.x || b.hi.x < qlo.x || b.lo.y > qhi.y || b.hi.y < qlo.y || b.lo.z > qhi.z ||
-        b.hi.z < qlo.z)
-      continue;
+    if (!BoxesMeet(b.lo, b.hi, qlo, qhi)) continue;
     const Impl::Slot& s = impl_->slots[near.slots_[i]];
     if (!s.live) continue;
     if (!s.upright || !UprightSidesSpan(*s.upright, query.halfSegment, centre.y, centre.y + rise))
@@ -900,9 +896,7 @@ std::optional<Hit> CollisionWorld::SweepCapsule(float radius, float height, glm:
   };
   glm::vec3 lo, hi;
   CapsuleBounds(query, from, to, lo, hi);
-  ForEachCandidate(*impl_, lo, hi, filter, near && near->gathered_ ? &near->slots_ : nullptr,
-                   near && near->gathered_ ? &near->boxes_ : nullptr, near ? near->lo_ : lo,
-                   near ? near->hi_ : hi, visit);
+  impl_->ForEachCandidate(lo, hi, filter, near, visit);
   if (!best) return std::nullopt;
   Hit hit;
   hit.body = impl_->IdOf(bestSlot->object.get());
@@ -940,9 +934,7 @@ std::vector<Penetration> CollisionWorld::OverlapCapsule(float radius, float heig
   };
   glm::vec3 lo, hi;
   CapsuleBounds(query, centre, centre, lo, hi);
-  ForEachCandidate(w, lo, hi, filter, near && near->gathered_ ? &near->slots_ : nullptr,
-                   near && near->gathered_ ? &near->boxes_ : nullptr, near ? near->lo_ : lo,
-                   near ? near->hi_ : hi, visit);
+  w.ForEachCandidate(lo, hi, filter, near, visit);
   if (probe)
     for (const auto& [object, info] : probe->contacts.deepest) {
       Penetration p;
