@@ -100,7 +100,7 @@ std::string PhysicsWorld::Impl::Describe(const Collider& c) const {
 
 void PhysicsWorld::Impl::SyncAll() {
   for (uint32_t i = 0; i < records.size(); ++i)
-    if (records[i].live && !Unchanged(records[i])) Sync(i);
+    if (records[i].live) Sync(i);
   synced = Marks();
 }
 
@@ -123,17 +123,15 @@ void PhysicsWorld::Impl::Sync(uint32_t index) {
     RemoveBody(r);
     return;
   }
+  // Most colliders do not change from one sync to the next: nothing to rebuild or move.
+  if (Unchanged(r)) return;
   // The world pose is read again only when the transform or one above it changed.
   const Transform& t = c.transform();
   const uint64_t stamp = t.worldChangeCount();
   const bool moved = stamp != r.stamp;
-  // Most colliders do not change from one sync to the next: nothing to rebuild or move.
   Collider::ShapeInputs inputs;
   const bool inputsKnown = c.ReadShapeInputs(inputs);
   const int layer = c.object().layer();
-  if (!moved && inputsKnown && r.inputsKnown && r.body && r.ownersSeen == ownersVersion &&
-      layer == r.layer && inputs == r.inputs)
-    return;
   r.inputsKnown = false;
   if (moved) {
     r.stamp = stamp;

@@ -72,9 +72,10 @@ struct PhysicsWorld::Impl {
   void Step();
   void Dispatch(const physics::ContactEvent& e);
   // Moves the mover's object; its new collision flags and velocity go to `flags`, `velocity`.
+  void MoveCharacter(CharacterMover& mover, glm::vec3 delta, uint8_t& flags, glm::vec3& velocity);
+  // Notes the trigger volumes a long move of `own` (from `centre` by `moved`) passed through.
   void NoteTriggersPassed(const Record& own, const physics::CapsuleMotion& m, glm::vec3 centre,
                           glm::vec3 moved);
-  void MoveCharacter(CharacterMover& mover, glm::vec3 delta, uint8_t& flags, glm::vec3& velocity);
   physics::QueryFilter RayFilter(uint32_t layerMask, QueryTriggers triggers,
                                  bool globalHitsTriggers) const;
   RaycastHit ToHit(const physics::Hit& h) const;
