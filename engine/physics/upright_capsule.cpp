@@ -268,17 +268,4 @@ bool UprightSidesSpan(const UprightBody& body, float halfSegment, float y0, floa
   return y0 >= body.origin.y - reach && y1 <= body.origin.y + reach;
 }
 
-std::optional<UprightCapsule> UprightCapsuleOf(const BodyDesc& body) {
-  const ShapeDesc& s = body.shape;
-  if (!Positive(s.radius)) return std::nullopt;
-  if (s.kind == ShapeKind::Sphere) return UprightCapsule{body.position, s.radius, 0.0f};
-  if (s.kind != ShapeKind::Capsule || s.axis < 0 || s.axis > 2 || !std::isfinite(s.height))
-    return std::nullopt;
-  const float len = glm::length(body.rotation);
-  const glm::quat q = len > 1e-6f ? body.rotation / len : glm::quat(1, 0, 0, 0);
-  if (std::abs(glm::mat3_cast(q)[s.axis].y) <= kUpright) return std::nullopt;
-  const float cylinder = s.height - 2.0f * s.radius;
-  return UprightCapsule{body.position, s.radius, cylinder > 1e-6f ? 0.5f * cylinder : 0.0f};
-}
-
 }  // namespace engine::physics

@@ -62,9 +62,6 @@ struct CapsulePenetration {
 // the capsule at those heights then meet the body alike.
 bool UprightSidesSpan(const UprightBody& body, float halfSegment, float y0, float y1);
 
-// The capsule an upright capsule (or sphere) body stands for; empty for other bodies.
-std::optional<UprightCapsule> UprightCapsuleOf(const BodyDesc& body);
-
 // How deep `capsule` is in `body`; empty when they do not overlap.
 std::optional<CapsulePenetration> UprightCapsulePenetration(const UprightCapsule& capsule,
                                                             const UprightBody& body);
