@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/autoplay.h"
+#include "app/box_volume.h"
 #include "app/input_sink.h"
 #include "engine/core/engine.h"
 #include "engine/math/mathf.h"
@@ -260,8 +261,8 @@ class AutoplayBot final : public Autoplay {
     // A steal or a device switching on runs while he stands still: keep off the joystick, unless
     // a resident comes up or gives chase early in a steal, when he lets the item be and makes for
     // the car (a fresh drag ends the steal). Past that point he stays to finish it.
-    // A steal cut short by a scene load leaves its flag up until the next drag: past twice the
-    // longest steal he stops waiting for it and walks on.
+    // A steal cut short by a scene load leaves its flag up until the next drag: past four steal
+    // times he stops waiting for it and walks on.
     if (Global::voryet && stealSince_ < 0) stealSince_ = now;
     if (Global::voryet && now - stealSince_ <= kStealStale * Global::StealTime) {
       const bool danger =
@@ -507,12 +508,10 @@ class AutoplayBot final : public Autoplay {
   bool InDoorVolume(glm::vec3 at) const {
     const auto* door = door_.get();
     if (!door) return false;
-    const auto* box = door->object().GetComponent<engine::BoxCollider>();
-    if (!box) return Flat(at, door->object().transform().position()) < kDoorReach;
-    const glm::vec3 local = door->object().transform().InverseTransformPoint(at) - box->center;
-    const glm::vec3 half = 0.5f * box->size;
-    // The margin is in world units; the door volume is not scaled in any level.
-    return std::abs(local.x) < half.x + kDoorMargin && std::abs(local.z) < half.z + kDoorMargin;
+    if (!door->object().GetComponent<engine::BoxCollider>())
+      return Flat(at, door->object().transform().position()) < kDoorReach;
+    // The margin is in the volume's own units, which are world units: no level scales it.
+    return InsideBoxVolume(door->object(), at, kDoorMargin, true);
   }
 
   // Where he gets into the car: the volume by its door, else the car itself.

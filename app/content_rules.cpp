@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app/box_volume.h"
 #include "engine/anim/animation_controller.h"
 #include "engine/anim/clip_animation.h"
 #include "engine/audio/audio_source.h"
@@ -121,16 +122,6 @@ class Rules {
   std::string file_;
   std::vector<ContentProblem>& problems_;
 };
-
-// Whether world point `p` lies inside the box collider of `volume` (its transform applied); seen
-// from above only, when `anyHeight`.
-bool InsideBox(const SceneObject& volume, glm::vec3 p, bool anyHeight = false) {
-  const auto* box = volume.GetComponent<engine::BoxCollider>();
-  if (!box) return false;
-  const glm::vec3 local = glm::vec3(volume.transform().worldToLocal() * glm::vec4(p, 1.0f));
-  const glm::vec3 d = glm::abs(local - box->center);
-  return d.x <= box->size.x / 2 && (anyHeight || d.y <= box->size.y / 2) && d.z <= box->size.z / 2;
-}
 
 void CheckController(Rules& r, game::core::GameLogic& logic) {
   SceneObject& at = logic.object();
@@ -252,7 +243,7 @@ void CheckResidents(Rules& r, const SceneObject* model) {
     const int64_t first = static_cast<int64_t>(npc->StateNow) + npc->positionStateNow;
     if (first >= 0 && static_cast<size_t>(first) < n)
       if (const SceneObject* w = npc->targetObjects[static_cast<size_t>(first)].get();
-          w && InsideBox(*w, at.transform().position(), true))
+          w && InsideBoxVolume(*w, at.transform().position(), 0.0f, true))
         r.Report(&at, fmt::format("starts inside the volume of his first waypoint \"{}\", so he "
                                   "never sets off",
                                   w->name()));
@@ -309,7 +300,8 @@ void CheckLootAndCar(Rules& r, const SceneObject* model, const std::set<std::str
     r.Report(nullptr, fmt::format("needs one CheckWon (the car's volume), not {}", volumes.size()));
   } else if (!r.HasTrigger(*volume)) {
     r.Report(volume, "the car's CheckWon needs a trigger volume");
-  } else if (model && !InsideBox(*volume, model->transform().position() + glm::vec3(0, 1, 0))) {
+  } else if (model &&
+             !InsideBoxVolume(*volume, model->transform().position() + glm::vec3(0, 1, 0))) {
     r.Report(volume, "the burglar starts inside the car's volume");
   }
 
