@@ -12,10 +12,9 @@
 // stays silent for --stall game seconds (the bot stuck somewhere), the scene is loaded again and
 // the stall counted. A level played for --level-seconds game seconds without being won (the
 // bot's tries all caught) is left for the next one, so the loop goes on; those count as skips.
-// Services are the
-// window's kind, without a trace (a trace keeps every line in memory, which would hide the game's
-// own use): the game log is counted and dropped, settings go to a fresh database in a temporary
-// folder.
+// Services are the window's kind, without a trace (a trace keeps every line in memory, which
+// would hide the game's own use): the game log is counted and dropped, settings go to a fresh
+// database in a temporary folder.
 #include <malloc.h>
 #include <time.h>
 
