@@ -16,6 +16,7 @@
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/allocation_count.h"
 #include "engine/platform/seeded_random.h"
 #include "engine/scene/behaviour.h"
 #include "engine/ui/media_module.h"
@@ -271,6 +272,7 @@ BenchResult RunBenchWorkload(const BenchOptions& options) {
   for (int i = 0; i < kBenchWarmupFrames; ++i) world.Step(kFrame);
   std::vector<double> frameMicroseconds;
   frameMicroseconds.reserve(static_cast<size_t>(options.frames));
+  const engine::AllocationMeter allocations;
   for (int i = 0; i < options.frames; ++i) {
     const Clock::time_point start = Clock::now();
     world.Step(kFrame);
@@ -278,6 +280,8 @@ BenchResult RunBenchWorkload(const BenchOptions& options) {
         std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
 
+  result.allocationsPerFrame =
+      static_cast<double>(allocations.count()) / static_cast<double>(options.frames);
   double sum = 0.0;
   for (double us : frameMicroseconds) sum += us;
   result.meanMicroseconds = sum / static_cast<double>(frameMicroseconds.size());
@@ -291,9 +295,10 @@ BenchResult RunBenchWorkload(const BenchOptions& options) {
 }
 
 std::string FormatBenchResult(const BenchResult& r) {
-  return fmt::format("N={} us/frame mean={:.1f} p50={:.1f} max={:.1f} setup_ms={:.1f} loot={}",
-                     r.residents, r.meanMicroseconds, r.p50Microseconds, r.maxMicroseconds,
-                     r.setupMilliseconds, r.lootEntries);
+  return fmt::format(
+      "N={} us/frame mean={:.1f} p50={:.1f} max={:.1f} setup_ms={:.1f} loot={} allocs/frame={:.2f}",
+      r.residents, r.meanMicroseconds, r.p50Microseconds, r.maxMicroseconds, r.setupMilliseconds,
+      r.lootEntries, r.allocationsPerFrame);
 }
 
 int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err) {

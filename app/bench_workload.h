@@ -24,9 +24,10 @@ struct BenchResult {
   double meanMicroseconds = 0.0;  // per timed frame
   double p50Microseconds = 0.0;
   double maxMicroseconds = 0.0;
-  double setupMilliseconds = 0.0;  // scene, navigation mesh and placement, before the warm-up
-  int lootEntries = 0;             // times the player entered a loot volume, warm-up included
-  int residentsMoved = 0;          // residents more than a unit from where they started
+  double setupMilliseconds = 0.0;    // scene, navigation mesh and placement, before the warm-up
+  int lootEntries = 0;               // times the player entered a loot volume, warm-up included
+  int residentsMoved = 0;            // residents more than a unit from where they started
+  double allocationsPerFrame = 0.0;  // heap allocations per timed frame, mean
 };
 
 inline constexpr int kBenchLootCount = 20;
@@ -34,7 +35,7 @@ inline constexpr int kBenchWarmupFrames = 60;
 
 BenchResult RunBenchWorkload(const BenchOptions& options);
 
-// "N=6 us/frame mean=12.3 p50=11.9 max=40.2 setup_ms=35.1 loot=20"
+// "N=6 us/frame mean=12.3 p50=11.9 max=40.2 setup_ms=35.1 loot=20 allocs/frame=0.00"
 std::string FormatBenchResult(const BenchResult& result);
 
 // Runs the workload and prints its line on `out`; 1 with a message on `err` when it cannot run.

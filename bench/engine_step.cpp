@@ -2,42 +2,8 @@
 // Reports ns per frame and heap allocations per steady-state frame (target: 0).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "engine/core/engine.h"
-
-// The replaced operators pair malloc with free, which GCC cannot see through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-// Counts every heap allocation of the process while counting is on.
-long long g_allocations = 0;
-bool g_counting = false;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "engine/platform/allocation_count.h"
 
 namespace {
 
@@ -86,12 +52,10 @@ void BM_EngineStep(benchmark::State& state) {
   const float dt = 1.0f / 60.0f;
   for (int i = 0; i < 120; ++i) engine.Step(dt);  // past every first start and first resume
 
-  g_allocations = 0;
-  g_counting = true;
+  AllocationMeter allocations;
   for (auto _ : state) engine.Step(dt);
-  g_counting = false;
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(g_allocations), benchmark::Counter::kAvgIterations);
+  state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(allocations.count()),
+                                                          benchmark::Counter::kAvgIterations);
   state.counters["sequences"] = static_cast<double>(engine.runningSequenceCount());
 }
 
