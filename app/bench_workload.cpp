@@ -19,7 +19,7 @@
 #include "engine/platform/allocation_count.h"
 #include "engine/platform/seeded_random.h"
 #include "engine/scene/behaviour.h"
-#include "engine/ui/media_module.h"
+#include "engine/setup/media_module.h"
 
 namespace burglar {
 

@@ -48,7 +48,7 @@ engine::Services HeadlessServices::services() {
   s.haptics = &haptics_;
   s.random = &random_;
   s.reachability = &reachability_;
-  analytics_.AttachTo(s);
+  s.AttachAnalytics(analytics_.clients());
   s.trace = &trace_;
   return s;
 }
@@ -77,7 +77,7 @@ engine::Services DesktopServices::services() {
   s.haptics = &haptics_;
   s.random = &random_;
   s.reachability = &reachability_;
-  analytics_.AttachTo(s);
+  s.AttachAnalytics(analytics_.clients());
   return s;
 }
 

@@ -20,9 +20,9 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/reachability_fixed.h"
 #include "engine/platform/seeded_random.h"
+#include "engine/setup/media_module.h"
 #include "engine/storage/sqlite_settings.h"
 #include "engine/storage/traced_settings.h"
-#include "engine/ui/media_module.h"
 
 namespace burglar {
 

@@ -16,6 +16,7 @@
 #include "engine/platform/simulated_clock.h"
 #include "engine/storage/settings_path.h"
 #include "engine/storage/sqlite_settings.h"
+#include "game/core/game_name.h"
 
 namespace burglar {
 
@@ -101,7 +102,8 @@ int RunSimulate(const SimulateOptions& options, std::ostream& err,
   }
 
   engine::StderrDiagnostics diagnostics(options.quiet);
-  engine::SqliteSettings save(options.save.value_or(engine::DefaultSettingsPath()), &diagnostics);
+  engine::SqliteSettings save(
+      options.save.value_or(engine::DefaultSettingsPath(game::core::kGameName)), &diagnostics);
   std::ofstream* traceFile = run.traceFile.get();
   engine::Trace trace(
       [traceFile, &onLine](const std::string& line) {

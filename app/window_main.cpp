@@ -16,6 +16,7 @@
 #include "engine/audio/sdl_mixer_output.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/storage/settings_path.h"
+#include "game/core/game_name.h"
 
 namespace burglar {
 
@@ -97,8 +98,8 @@ std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options, std::
     error = "cannot draw: " + error;
     return nullptr;
   }
-  m.services =
-      std::make_unique<DesktopServices>(options.save.value_or(engine::DefaultSettingsPath()));
+  m.services = std::make_unique<DesktopServices>(
+      options.save.value_or(engine::DefaultSettingsPath(game::core::kGameName)));
   m.types = CreateTypeRegistry();
   m.game = CreateEngine(*m.types, m.services->services(), options.contentDir, m.mixer.get());
   m.input = std::make_unique<WindowInput>(*m.game.engine, *m.game.media.input);

@@ -130,8 +130,8 @@ class Expander {
 
   Json Run() {
     OnlyKeys(plan_,
-             {"name", "position", "height", "thickness", "wallColor", "doorWidth", "ground",
-              "floors", "walls", "doors", "furniture"},
+             {"name", "position", "height", "thickness", "wallColor", "wallTag", "doorWidth",
+              "ground", "floors", "walls", "doors", "furniture"},
              "");
     height_ = NumberOr(plan_, "height", 3.0, "");
     thickness_ = NumberOr(plan_, "thickness", 0.2, "");
@@ -140,6 +140,10 @@ class Expander {
     if (thickness_ <= 0.0) throw PlanError("thickness", "expected a positive thickness");
     if (doorWidth_ <= 0.0) throw PlanError("doorWidth", "expected a positive width");
     wallColor_ = Color(plan_, "wallColor", Json::array({0.85, 0.85, 0.82, 1.0}), "");
+    if (auto t = plan_.find("wallTag"); t != plan_.end()) {
+      if (!t->is_string()) throw PlanError("wallTag", "expected a string");
+      wallTag_ = t->get<std::string>();
+    }
 
     std::string name = "House";
     if (plan_.contains("name")) name = Name(plan_, "");
@@ -296,10 +300,10 @@ class Expander {
             "Wall_" + std::to_string(i + 1) + (pieces.size() > 1 ? "_" + std::to_string(++k) : "");
         const double mid = (p.first + p.second) / 2;
         if (w.alongX) {
-          out.push_back(Box(name, "wall", mid, height_ / 2, w.fixed, length, height_, thickness_,
+          out.push_back(Box(name, wallTag_, mid, height_ / 2, w.fixed, length, height_, thickness_,
                             wallColor_));
         } else {
-          out.push_back(Box(name, "wall", w.fixed, height_ / 2, mid, thickness_, height_, length,
+          out.push_back(Box(name, wallTag_, w.fixed, height_ / 2, mid, thickness_, height_, length,
                             wallColor_));
         }
       }
@@ -353,6 +357,7 @@ class Expander {
   const Json& plan_;
   double height_ = 3.0, thickness_ = 0.2, doorWidth_ = 1.8;
   Json wallColor_;
+  std::string wallTag_;  // the game's tag for walls; untagged when the plan names none
   std::vector<Wall> walls_;
   std::vector<Door> doors_;
 };

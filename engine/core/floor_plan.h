@@ -1,14 +1,15 @@
 #pragma once
 // Floor plans: a short way to write a house in a scene file. The scene loader expands an object
 // of the form {"floorPlan": {...}} into one ordinary group object whose children are static
-// boxes (ground, room floors, walls tagged "wall", furniture) and door prefab instances; nothing
-// of the plan remains after loading. Internal to the engine core; the scene loader uses it.
+// boxes (ground, room floors, walls with the plan's wall tag, furniture) and door prefab instances;
+// nothing of the plan remains after loading. Internal to the engine core; the scene loader uses it.
 //
 //   {"floorPlan": {
 //     "name": "House",                      group object name (default "House")
 //     "position": [x, y, z],                group placement (default the origin)
 //     "height": 3, "thickness": 0.2,        walls [Units: world units] (defaults 3, 0.2)
 //     "wallColor": [r, g, b, a],            (default light grey)
+//     "wallTag": "wall",                    tag of every wall (default untagged)
 //     "doorWidth": 1.8,                     gap cut for a door [Units: world units]
 //     "ground": {"rect": [x0, z0, x1, z1], "color": [...]},      top at y = -0.02
 //     "floors": [{"name": "Hall", "rect": [x0, z0, x1, z1], "color": [...]}],  top at y = 0

@@ -24,6 +24,13 @@ struct Services {
   AttributionClient* attribution = nullptr;
   ProductMetricsClient* metrics = nullptr;
   Trace* trace = nullptr;  // optional: scene loads are recorded here too
+
+  void AttachAnalytics(const AnalyticsClients& clients) {
+    engineAnalytics = clients.engine;
+    social = clients.social;
+    attribution = clients.attribution;
+    metrics = clients.metrics;
+  }
 };
 
 }  // namespace engine

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/platform/analytics.h"
+#include "engine/log/analytics_params.h"
 
 namespace engine {
 

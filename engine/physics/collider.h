@@ -18,7 +18,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/reflection.h"
-#include "engine/physics/primitive_mesh.h"
+#include "engine/math/primitive_mesh.h"
 #include "engine/scene/component.h"
 
 namespace engine {

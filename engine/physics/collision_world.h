@@ -20,8 +20,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/math/primitive_mesh.h"
 #include "engine/physics/layer_matrix.h"
-#include "engine/physics/primitive_mesh.h"
 
 namespace engine::physics {
 

@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/physics/primitive_mesh.h"
+#include "engine/math/primitive_mesh.h"
 
 namespace engine::physics {
 

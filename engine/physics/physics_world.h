@@ -31,7 +31,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/subsystem.h"
-#include "engine/physics/primitive_mesh.h"
+#include "engine/math/primitive_mesh.h"
 
 namespace engine {
 

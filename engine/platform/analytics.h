@@ -1,18 +1,12 @@
 #pragma once
 // Clients of the four outside analytics services. The game's facade calls them; the engine
 // provides recording clients (tests, traces) and local ones that append JSON lines to a file.
-#include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
-#include <variant>
-#include <vector>
+
+#include "engine/log/analytics_params.h"
 
 namespace engine {
-
-using AnalyticsValue = std::variant<int32_t, float, bool, std::string>;
-using AnalyticsParams = std::vector<std::pair<std::string, AnalyticsValue>>;  // in report order
-using AttributionParams = std::vector<std::pair<std::string, std::string>>;
 
 // The engine's own analytics: custom events with parameters.
 class EngineAnalyticsClient {
@@ -56,6 +50,14 @@ class ProductMetricsClient {
   virtual ~ProductMetricsClient() = default;
   virtual void ReportEvent(const std::string& name, const AnalyticsParams& params) = 0;
   virtual void SendBufferedEvents() = 0;
+};
+
+// The four clients of one implementation, as set-up code hands them on.
+struct AnalyticsClients {
+  EngineAnalyticsClient* engine = nullptr;
+  SocialEventsClient* social = nullptr;
+  AttributionClient* attribution = nullptr;
+  ProductMetricsClient* metrics = nullptr;
 };
 
 }  // namespace engine

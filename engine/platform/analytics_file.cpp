@@ -4,8 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/services.h"
-
 namespace engine {
 namespace {
 
@@ -38,13 +36,6 @@ FileAnalytics::FileAnalytics(std::filesystem::path file, std::string* problem)
   out_.open(file_, std::ios::app);
   if (!out_.is_open() && problem)
     *problem = "cannot open the analytics log " + file_.string() + " for appending";
-}
-
-void FileAnalytics::AttachTo(Services& services) {
-  services.engineAnalytics = &engine;
-  services.social = &social;
-  services.attribution = &attribution;
-  services.metrics = &metrics;
 }
 
 void FileAnalytics::Append(const std::string& line) {

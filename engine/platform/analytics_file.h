@@ -13,8 +13,6 @@
 
 namespace engine {
 
-struct Services;
-
 class FileAnalytics {
  public:
   explicit FileAnalytics(std::filesystem::path file, std::string* problem = nullptr);
@@ -24,7 +22,7 @@ class FileAnalytics {
   static std::filesystem::path DefaultFile(const std::filesystem::path& dataDir) {
     return dataDir / "analytics.jsonl";
   }
-  void AttachTo(Services& services);
+  AnalyticsClients clients() { return {&engine, &social, &attribution, &metrics}; }
   bool isOpen() const { return out_.is_open(); }
   const std::filesystem::path& file() const { return file_; }
 

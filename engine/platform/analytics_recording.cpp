@@ -1,18 +1,10 @@
 #include "engine/platform/analytics_recording.h"
 
-#include "engine/core/services.h"
 #include "engine/log/trace.h"
 
 namespace engine {
 
 RecordingAnalytics::RecordingAnalytics(Trace* trace) : trace_(trace) {}
-
-void RecordingAnalytics::AttachTo(Services& services) {
-  services.engineAnalytics = &engine;
-  services.social = &social;
-  services.attribution = &attribution;
-  services.metrics = &metrics;
-}
 
 std::vector<AnalyticsCall> RecordingAnalytics::Events(const std::string& service) const {
   std::vector<AnalyticsCall> out;

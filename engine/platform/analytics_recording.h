@@ -4,7 +4,7 @@
 // (keys, debug mode, initialization) are kept for tests but never traced.
 //
 //   engine::RecordingAnalytics analytics(&trace);
-//   analytics.AttachTo(services);   // sets the four client pointers
+//   services.AttachAnalytics(analytics.clients());   // sets the four client pointers
 #include <string>
 #include <vector>
 
@@ -13,7 +13,6 @@
 namespace engine {
 
 class Trace;
-struct Services;
 
 // One call as the recording clients saw it.
 struct AnalyticsCall {
@@ -31,7 +30,7 @@ class RecordingAnalytics {
   RecordingAnalytics(const RecordingAnalytics&) = delete;
   RecordingAnalytics& operator=(const RecordingAnalytics&) = delete;
 
-  void AttachTo(Services& services);
+  AnalyticsClients clients() { return {&engine, &social, &attribution, &metrics}; }
 
   class EngineEvents final : public EngineAnalyticsClient {
    public:

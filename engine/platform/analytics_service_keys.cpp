@@ -9,7 +9,7 @@
 
 namespace engine {
 
-std::filesystem::path ServiceKeys::DefaultFile() {
+std::filesystem::path ServiceKeys::DefaultFile(std::string_view appName) {
   std::filesystem::path base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
     base = xdg;
@@ -18,26 +18,37 @@ std::filesystem::path ServiceKeys::DefaultFile() {
   } else {
     return {};
   }
-  return base / "burglar" / "services.json";
+  return base / std::string(appName) / "services.json";
 }
 
-std::string ServiceKeys::EnvironmentName(std::string_view name) {
-  std::string out = "BURGLAR_";
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    out += std::isalnum(u) ? static_cast<char>(std::toupper(u)) : '_';
-  }
+std::string ServiceKeys::EnvironmentName(std::string_view appName, std::string_view name) {
+  std::string out;
+  const auto append = [&out](std::string_view part) {
+    for (char c : part) {
+      const auto u = static_cast<unsigned char>(c);
+      out += std::isalnum(u) ? static_cast<char>(std::toupper(u)) : '_';
+    }
+  };
+  append(appName);
+  out += '_';
+  append(name);
   return out;
 }
 
-ServiceKeys ServiceKeys::Load(std::string* problem) {
-  const std::filesystem::path file = DefaultFile();
-  if (file.empty()) return ServiceKeys{};
-  return FromFile(file, problem);
+ServiceKeys ServiceKeys::Load(std::string_view appName, std::string* problem) {
+  const std::filesystem::path file = DefaultFile(appName);
+  if (file.empty()) {
+    ServiceKeys keys;
+    keys.appName_ = appName;
+    return keys;
+  }
+  return FromFile(appName, file, problem);
 }
 
-ServiceKeys ServiceKeys::FromFile(const std::filesystem::path& file, std::string* problem) {
+ServiceKeys ServiceKeys::FromFile(std::string_view appName, const std::filesystem::path& file,
+                                  std::string* problem) {
   ServiceKeys keys;
+  keys.appName_ = appName;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return keys;
   std::ifstream in(file);
@@ -67,7 +78,8 @@ ServiceKeys ServiceKeys::FromFile(const std::filesystem::path& file, std::string
 }
 
 std::optional<std::string> ServiceKeys::Find(std::string_view name) const {
-  if (const char* env = std::getenv(EnvironmentName(name).c_str()); env && *env) return env;
+  if (const char* env = std::getenv(EnvironmentName(appName_, name).c_str()); env && *env)
+    return env;
   if (auto it = file_.find(name); it != file_.end()) return it->second;
   return std::nullopt;
 }

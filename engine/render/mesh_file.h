@@ -1,6 +1,6 @@
 #pragma once
 // What a MeshRenderer draws: a primitive by name ("cube", "sphere", "cylinder", "capsule",
-// "quad", "plane"; the shapes and sizes of engine/physics/primitive_mesh.h) or a mesh file from
+// "quad", "plane"; the shapes and sizes of engine/math/primitive_mesh.h) or a mesh file from
 // the content folder ("meshes/sofa.mesh.json"):
 //   {"vertices": [[x, y, z], ...], "triangles": [0, 1, 2, ...]}
 // ("triangles" left out: every three vertices make one triangle; object-space units).

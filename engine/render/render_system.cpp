@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include "engine/core/engine.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/lod_group.h"
@@ -28,6 +29,7 @@ void RegisterRenderTypes(TypeRegistry& types) {
   types.Add<Trail>("Trail");
   types.Add<LodGroup>("LodGroup");
   types.Add<Outline>("Outline");
+  types.Add<BlobShadow>("BlobShadow");
 }
 
 RenderSystem& AddRenderSystem(Engine& engine) {

@@ -18,7 +18,7 @@ std::filesystem::path HomeDirectory() {
 
 }  // namespace
 
-std::filesystem::path DefaultDataDirectory() {
+std::filesystem::path DefaultDataDirectory(std::string_view appName) {
   std::filesystem::path data;
   // Relative values are to be ignored, as the base-directory convention says.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
@@ -26,11 +26,11 @@ std::filesystem::path DefaultDataDirectory() {
   } else {
     data = HomeDirectory() / ".local" / "share";
   }
-  return data / "burglar";
+  return data / std::string(appName);
 }
 
-std::filesystem::path DefaultSettingsPath() {
-  return DefaultDataDirectory() / "settings.db";
+std::filesystem::path DefaultSettingsPath(std::string_view appName) {
+  return DefaultDataDirectory(appName) / "settings.db";
 }
 
 }  // namespace engine

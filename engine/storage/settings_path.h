@@ -1,11 +1,12 @@
 #pragma once
-// Where the game keeps its files when no path is given: $XDG_DATA_HOME/burglar, or
-// ~/.local/share/burglar; the settings database is settings.db in there.
+// Where an application keeps its files when no path is given: $XDG_DATA_HOME/<appName>, or
+// ~/.local/share/<appName>; the settings database is settings.db in there.
 #include <filesystem>
+#include <string_view>
 
 namespace engine {
 
-std::filesystem::path DefaultDataDirectory();
-std::filesystem::path DefaultSettingsPath();
+std::filesystem::path DefaultDataDirectory(std::string_view appName);
+std::filesystem::path DefaultSettingsPath(std::string_view appName);
 
 }  // namespace engine

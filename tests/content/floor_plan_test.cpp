@@ -29,7 +29,7 @@ const Json* Child(const Json& group, const std::string& name) {
 
 TEST(FloorPlan, AWallIsCutByItsDoorAndLengthenedToCloseTheCorners) {
   const Json g = Expand(R"({"walls": [[0, 0, 10, 0]], "doors": [{"at": [4, 0], "width": 2}],
-                            "thickness": 0.2, "height": 3})");
+                            "thickness": 0.2, "height": 3, "wallTag": "wall"})");
   ASSERT_EQ(g["children"].size(), 2u);
   const Json* left = Child(g, "Wall_1_1");
   const Json* right = Child(g, "Wall_1_2");
@@ -40,6 +40,13 @@ TEST(FloorPlan, AWallIsCutByItsDoorAndLengthenedToCloseTheCorners) {
   EXPECT_EQ((*right)["transform"]["scale"][0], Json(5.1));
   EXPECT_EQ((*left)["tag"], "wall");
   EXPECT_TRUE((*left)["static"].get<bool>());
+}
+
+TEST(FloorPlan, WallsAreUntaggedWhenThePlanNamesNoWallTag) {
+  const Json g = Expand(R"({"walls": [[0, 0, 10, 0]]})");
+  const Json* wall = Child(g, "Wall_1");
+  ASSERT_TRUE(wall) << g.dump();
+  EXPECT_FALSE(wall->contains("tag"));
 }
 
 TEST(FloorPlan, ADoorWithAPrefabStandsInTheGapTurnedToItsWall) {
@@ -90,6 +97,7 @@ const BadPlan kBadPlans[] = {
     {"UnknownKey", R"({"wals": []})", "wals", "unknown key"},
     {"TextForNumber", R"({"height": "tall"})", "height", "expected a number"},
     {"NegativeThickness", R"({"thickness": -1})", "thickness", "expected a positive thickness"},
+    {"WallTagNotText", R"({"wallTag": 1})", "wallTag", "expected a string"},
 };
 
 class FloorPlanError : public testing::TestWithParam<BadPlan> {};
@@ -112,7 +120,7 @@ TEST(FloorPlan, LoadsAsOrdinarySolidWallsThatTheNavigationMeshGoesAround) {
   test::HouseWorld w;
   w.Load(1, R"({"objects": [
     {"name": "Before"},
-    {"floorPlan": {"name": "Shed", "ground": {"rect": [-6, -6, 6, 6]},
+    {"floorPlan": {"name": "Shed", "wallTag": "wall", "ground": {"rect": [-6, -6, 6, 6]},
                    "walls": [[-6, 0, 6, 0]], "doors": [{"at": [1, 0]}]}}]})");
   engine::SceneObject& wall = w.Find("Shed/Wall_1_1");
   EXPECT_TRUE(wall.CompareTag("wall"));

@@ -11,7 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/log/game_log.h"
 #include "engine/log/trace.h"
-#include "engine/ui/media_module.h"
+#include "engine/setup/media_module.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "engine/platform/analytics_recording.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/seeded_random.h"
+#include "engine/setup/media_module.h"
 #include "engine/storage/memory_settings.h"
-#include "engine/ui/media_module.h"
 #include "game/audio/audio_mixer.h"
 #include "game/audio/audio_play.h"
 #include "game/core/global.h"
@@ -76,7 +76,7 @@ struct LevelWorld {
     config.services.haptics = &haptics;
     config.services.random = &random;
     config.services.trace = &trace;
-    analytics.AttachTo(config.services);
+    config.services.AttachAnalytics(analytics.clients());
     world = std::make_unique<engine::Engine>(std::move(config), types);
     trace.SetTime(&world->time());
     media = engine::AddMediaSubsystems(*world, &audioOut);

@@ -18,7 +18,7 @@
 #include "engine/log/game_log.h"
 #include "engine/log/trace.h"
 #include "engine/platform/haptics.h"
-#include "engine/ui/media_module.h"
+#include "engine/setup/media_module.h"
 #include "tests/support/temp_dir.h"
 
 namespace test {

@@ -8,8 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/engine.h"
-#include "engine/nav/nav_agent.h"
-#include "engine/physics/character_mover.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/light.h"
 #include "engine/render/particle_effect.h"
 #include "engine/render/trail.h"
@@ -209,19 +208,14 @@ void EffectsPass::DrawShadowsAndGlows(Engine& engine, const FrameView& view) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
 
-  // A soft dark patch under every character.
+  // A soft dark patch under every object with a blob shadow (the characters).
   scratch_.clear();
   const glm::vec4 shade(0.0f, 0.0f, 0.0f, 0.3f);
-  for (CharacterMover* m : engine.FindAll<CharacterMover>()) {
-    if (!m->isActiveAndEnabled()) continue;
-    glm::vec3 s = m->transform().lossyScale();
-    float radius = m->radius * std::max(std::abs(s.x), std::abs(s.z)) * 1.35f;
-    Flat(scratch_, m->transform().position() + glm::vec3(0.0f, 0.03f, 0.0f), radius, shade);
-  }
-  for (NavAgent* a : engine.FindAll<NavAgent>()) {
-    if (!a->isActiveAndEnabled()) continue;
-    Flat(scratch_, a->transform().position() + glm::vec3(0.0f, 0.03f, 0.0f), a->radius * 1.5f,
-         shade);
+  for (BlobShadow* b : engine.FindAll<BlobShadow>()) {
+    if (!b->isActiveAndEnabled()) continue;
+    glm::vec3 s = b->transform().lossyScale();
+    float radius = b->radius * std::max(std::abs(s.x), std::abs(s.z));
+    Flat(scratch_, b->transform().position() + glm::vec3(0.0f, 0.03f, 0.0f), radius, shade);
   }
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -4.0f);

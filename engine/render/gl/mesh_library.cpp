@@ -4,7 +4,7 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/physics/primitive_mesh.h"
+#include "engine/math/primitive_mesh.h"
 #include "engine/render/gl/mesh_shading.h"
 #include "engine/render/mesh_file.h"
 

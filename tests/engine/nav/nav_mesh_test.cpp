@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/math/primitive_mesh.h"
 #include "engine/nav/crowd.h"
-#include "engine/physics/primitive_mesh.h"
 
 namespace engine::nav {
 namespace {

@@ -219,11 +219,13 @@ TEST(SettingsPath, FollowsTheDataHomeConvention) {
 
   setenv("XDG_DATA_HOME", "/data/here", 1);
   setenv("HOME", "/home/player", 1);
-  EXPECT_EQ(DefaultSettingsPath(), fs::path("/data/here/burglar/settings.db"));
+  EXPECT_EQ(DefaultSettingsPath("burglar"), fs::path("/data/here/burglar/settings.db"));
   setenv("XDG_DATA_HOME", "relative/ignored", 1);
-  EXPECT_EQ(DefaultSettingsPath(), fs::path("/home/player/.local/share/burglar/settings.db"));
+  EXPECT_EQ(DefaultSettingsPath("burglar"),
+            fs::path("/home/player/.local/share/burglar/settings.db"));
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(DefaultSettingsPath(), fs::path("/home/player/.local/share/burglar/settings.db"));
+  EXPECT_EQ(DefaultSettingsPath("burglar"),
+            fs::path("/home/player/.local/share/burglar/settings.db"));
 
   if (savedXdg) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
   if (savedHome) setenv("HOME", home.c_str(), 1);

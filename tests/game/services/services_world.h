@@ -46,7 +46,7 @@ struct ServicesWorld {
     config.services.settings = &settings;
     config.services.reachability = &reachability;
     config.services.trace = &trace;
-    analytics.AttachTo(config.services);
+    config.services.AttachAnalytics(analytics.clients());
     world = std::make_unique<engine::Engine>(std::move(config), types);
     trace.SetTime(&world->time());
     return *world;

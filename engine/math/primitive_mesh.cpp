@@ -1,4 +1,4 @@
-#include "engine/physics/primitive_mesh.h"
+#include "engine/math/primitive_mesh.h"
 
 #include <cmath>
 #include <string>
