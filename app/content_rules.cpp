@@ -22,10 +22,14 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "game/audio/audio_play.h"
+#include "game/audio/sound_clips.h"
+#include "game/core/animation_names.h"
 #include "game/core/game_logic.h"
 #include "game/core/level_loader.h"
+#include "game/core/object_names.h"
 #include "game/core/settings_button.h"
 #include "game/core/stored_keys.h"
+#include "game/core/tags.h"
 #include "game/player/camera_fallow.h"
 #include "game/player/player_controller.h"
 #include "game/props/door_logic.h"
@@ -44,6 +48,7 @@ namespace {
 
 using engine::AnimatorParameterType;
 using engine::SceneObject;
+namespace core = game::core;
 
 constexpr float kOnMesh = 1.0f;  // [Units: world units] how far a point may be from the mesh
 
@@ -144,7 +149,7 @@ void CheckController(Rules& r, game::core::GameLogic& logic) {
   }
   if (r.Set(at, logic.prefabBar, "prefabBar (the steal bar)")) {
     SceneObject& bar = *logic.prefabBar;
-    r.Parameters(bar, AnimatorParameterType::Float, {"speed"}, "the steal bar");
+    r.Parameters(bar, AnimatorParameterType::Float, {core::kBarSpeedParam}, "the steal bar");
     const engine::Transform* first = bar.transform().GetChild(0);
     if (!first || !first->object().GetComponent<engine::Trail>())
       r.Report(&bar, "the steal bar's first child needs a trail");
@@ -162,11 +167,12 @@ SceneObject* CheckBurglar(Rules& r, game::core::GameLogic& logic) {
     return nullptr;
   }
   SceneObject& model = first->object();
-  if (!model.CompareTag("Player")) r.Report(&model, "the burglar model is tagged \"Player\"");
-  r.Parameters(model, AnimatorParameterType::Float, {"Blend"}, "the burglar model");
-  r.Parameters(model, AnimatorParameterType::Bool, {"stay", "voryet", "padaet"},
-               "the burglar model");
-  if (!model.transform().Find("UO_parent"))
+  if (!model.CompareTag(core::kPlayerTag))
+    r.Report(&model, "the burglar model is tagged \"Player\"");
+  r.Parameters(model, AnimatorParameterType::Float, {core::kBlendParam}, "the burglar model");
+  r.Parameters(model, AnimatorParameterType::Bool,
+               {core::kStayParam, core::kThiefParam, core::kFallParam}, "the burglar model");
+  if (!model.transform().Find(core::kLargeLootMountName))
     r.Report(&model, "the burglar model needs a child \"UO_parent\" for a carried item");
   const auto catchers = r.engine_.FindAll<game::residents::PlayerCheckBot>(true);
   if (catchers.size() != 1) {
@@ -185,7 +191,7 @@ void CheckControls(Rules& r, const SceneObject* model) {
   if (joysticks.size() != 1)
     r.Report(nullptr,
              fmt::format("needs one PlayerController (the joystick), not {}", joysticks.size()));
-  SceneObject* controls = r.Named("QJAMLC_Canvas", "the drag canvas hidden at the win");
+  SceneObject* controls = r.Named(core::kControlsCanvasName, "the drag canvas hidden at the win");
   for (auto* j : joysticks) {
     SceneObject& at = j->object();
     if (r.Set(at, j->player, "player") && model && j->player.get() != model)
@@ -199,7 +205,7 @@ void CheckControls(Rules& r, const SceneObject* model) {
   if (!engine::Camera::Main(r.engine_)) r.Report(nullptr, "needs a main camera");
   for (auto* follow : r.engine_.FindAll<game::player::CameraFallow>(true))
     r.Set(follow->object(), follow->target, "target");
-  if (SceneObject* canvas = r.Named("Canvas", "the auction screen opens under it"))
+  if (SceneObject* canvas = r.Named(core::kCanvasName, "the auction screen opens under it"))
     r.Needs<engine::Canvas>(*canvas, "a canvas");
 }
 
@@ -220,7 +226,8 @@ void CheckResidents(Rules& r, const SceneObject* model) {
   for (auto* npc : r.engine_.FindAll<game::residents::NpcController>(true)) {
     SceneObject& at = npc->object();
     r.Needs<engine::NavAgent>(at, "a navigation agent");
-    r.Parameters(at, AnimatorParameterType::Bool, {"stay", "walking", "run"}, "the resident");
+    r.Parameters(at, AnimatorParameterType::Bool,
+                 {core::kStayParam, core::kWalkingParam, core::kRunParam}, "the resident");
     if (r.Set(at, npc->Player, "Player (the burglar)") && model && npc->Player.get() != model)
       r.Report(&at, "Player is the burglar model, which moves");
     const size_t n = npc->targetObjects.size();
@@ -249,14 +256,15 @@ void CheckResidents(Rules& r, const SceneObject* model) {
                                   w->name()));
     bool bot = false;
     for (const engine::Transform* child : at.transform().children())
-      bot = bot || (child->object().CompareTag("bot") && r.HasTrigger(child->object()));
+      bot = bot || (child->object().CompareTag(core::kBotTag) && r.HasTrigger(child->object()));
     if (!bot) r.Report(&at, "a resident needs a direct child tagged \"bot\" with a trigger");
   }
   for (auto* dog : r.engine_.FindAll<game::residents::NpcDog>(true)) {
     SceneObject& at = dog->object();
     r.Needs<engine::NavAgent>(at, "a navigation agent");
     r.Needs<engine::ParticleEffect>(at, "a particle effect");
-    r.Parameters(at, AnimatorParameterType::Bool, {"sleep", "run", "gavkaet"}, "the dog");
+    r.Parameters(at, AnimatorParameterType::Bool,
+                 {core::kSleepParam, core::kRunParam, core::kBarkParam}, "the dog");
     if (!r.HasTrigger(at)) r.Report(&at, "the dog needs a trigger volume");
   }
 }
@@ -266,7 +274,8 @@ void CheckProps(Rules& r) {
     SceneObject& at = device->object();
     r.Set(at, device->bot, "bot (the resident it lures)");
     if (r.Set(at, device->prefabBar, "prefabBar"))
-      r.Parameters(*device->prefabBar, AnimatorParameterType::Float, {"speed2"}, "the device bar");
+      r.Parameters(*device->prefabBar, AnimatorParameterType::Float,
+                   {core::kInteractionBarSpeedParam}, "the device bar");
     const auto kind = static_cast<size_t>(device->ChooseIntaractive);
     if (kind >= device->IconsInteractive.size() || !device->IconsInteractive[kind])
       r.Report(&at, "IconsInteractive needs the icon of the device's kind");
@@ -290,9 +299,9 @@ void CheckProps(Rules& r) {
 
 // The loot, the car with a twin per large item, and paths on the navigation mesh.
 void CheckLootAndCar(Rules& r, const SceneObject* model, const std::set<std::string>& lots) {
-  SceneObject* list = r.Named("HiddenObject", "the loot list");
-  SceneObject* car = r.Named("Car_01", "the getaway car");
-  r.Named("arrow", "the guidance arrow");
+  SceneObject* list = r.Named(core::kLootListName, "the loot list");
+  SceneObject* car = r.Named(core::kCarName, "the getaway car");
+  r.Named(core::kArrowName, "the guidance arrow");
   if (car) r.Clips(*car, {"new_car_DoorOpen", "new_car_goOn"}, "the car");
   const auto volumes = r.engine_.FindAll<game::theft::CheckWon>(true);
   const SceneObject* volume = volumes.size() == 1 ? &volumes[0]->object() : nullptr;
@@ -317,7 +326,7 @@ void CheckLootAndCar(Rules& r, const SceneObject* model, const std::set<std::str
     if (loot.empty()) r.Report(list, "the level has no loot");
   }
   for (const SceneObject* item : loot) {
-    if (!item->CompareTag("UO")) continue;
+    if (!item->CompareTag(core::kLargeLootTag)) continue;
     const std::string& name = item->name();
     if (game::core::IsReservedStoredKey(name))
       r.Report(item, fmt::format("a large item's name is its stored key; \"{}\" is taken", name));
@@ -356,23 +365,8 @@ std::string ContentProblem::ToString() const {
 }
 
 const std::vector<std::string>& PlayedClipNames() {
-  // Kept in step with the game's code by a test that reads the sources.
-  static const std::vector<std::string> clips = {
-      "CARDBOARD_Open_Box_01_mono",
-      "chime_bell_positive_ring_02",
-      "happy_collect_item_10",
-      "car_goOn",
-      "Car Door (4)",
-      "Coins (21)",
-      "Coins (20)",
-      "ui_menu_button_click_05",
-      "comedy_siren_whistle_fun_up_03",
-      "gun_rifle_sniper_load_bullet_02",
-      "VOICE_Male_41yo_Scream_02_mono",
-      "jingle_chime_22_negative",
-      "GRUNT_Male_B_Hurt_Medium_01_mono",
-      "collect_item_07",
-  };
+  static const std::vector<std::string> clips(game::audio::kSoundClips.begin(),
+                                              game::audio::kSoundClips.end());
   return clips;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/anim/animation_controller.h"
 #include "engine/core/reflection.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/animation_names.h"
 
 namespace game::auction {
 
@@ -26,7 +27,7 @@ void LotView::OnAfterFrame() {
 
 float LotView::Target() const {
   const auto* anim = object().GetComponent<engine::AnimationController>();
-  return anim && anim->GetBool("show") ? 1.0f : 0.0f;
+  return anim && anim->GetBool(core::kShowParam) ? 1.0f : 0.0f;
 }
 
 void LotView::SetSize(float size) {

@@ -10,6 +10,7 @@
 #include "game/auction/sell_object.h"
 #include "game/auction/swipe_objects.h"
 #include "game/audio/audio_mixer.h"
+#include "game/audio/sound_clips.h"
 
 namespace game::auction {
 
@@ -104,7 +105,7 @@ engine::Sequence MGAuction::StartGame() {
   HideClouds();
   if (ButtonClose) ButtonClose->SetActive(true);
   if (StartAction) StartAction->SetActive(true);
-  audio::AudioMixer::Play("collect_item_07");
+  audio::AudioMixer::Play(audio::kSoldClip);
   if (prices.empty()) co_return;  // no bid buttons, nothing to sell at
   const int32_t pick = engine().random().Range(0, static_cast<int32_t>(prices.size()));
   if (swipeObject) swipeObject->ListNextObject(prices[static_cast<std::size_t>(pick)]);

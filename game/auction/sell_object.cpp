@@ -12,6 +12,7 @@
 #include "game/auction/mg_auction.h"
 #include "game/auction/swipe_objects.h"
 #include "game/audio/audio_mixer.h"
+#include "game/audio/sound_clips.h"
 
 namespace game::auction {
 
@@ -59,7 +60,7 @@ engine::Sequence SellObject::LerpObject() {
   }
 
   // The sale by tap.
-  audio::AudioMixer::Play("collect_item_07");
+  audio::AudioMixer::Play(audio::kSoldClip);
   if (timer) timer->SetActive(false);
   if (MG) MG->ListNextObject(price);
   if (action) action->HideClouds();

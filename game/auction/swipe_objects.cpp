@@ -11,6 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "game/auction/mg_auction.h"
+#include "game/core/animation_names.h"
 #include "game/core/global.h"
 
 namespace game::auction {
@@ -195,7 +196,8 @@ void SwipeObjects::ShowLot(SceneObject& lot) {
 
 void SwipeObjects::SetShow(SceneObject* lot, bool show) {
   if (!lot) return;
-  if (auto* anim = lot->GetComponent<engine::AnimationController>()) anim->SetBool("show", show);
+  if (auto* anim = lot->GetComponent<engine::AnimationController>())
+    anim->SetBool(core::kShowParam, show);
 }
 
 bool SwipeObjects::LotOnShow() const {

@@ -10,7 +10,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/audio/audio_mixer.h"
+#include "game/audio/sound_clips.h"
 #include "game/core/global.h"
+#include "game/core/object_names.h"
 
 namespace game::core {
 
@@ -97,7 +99,7 @@ void GameLogic::OnStart() {
   }
   // 2-4. Per-level flags and the car.
   Global::MultiplySpeed = 1.0f;
-  Car = eng.FindObject("Car_01");
+  Car = eng.FindObject(kCarName);
   Global::gruz = false;
 
   // 5. The standing sound players replace the scene-set sources.
@@ -132,7 +134,7 @@ void GameLogic::OnStart() {
 
 void GameLogic::LoadAuction() {
   const engine::SceneObject* auction = engine().LoadPrefab("prefabs/auction");
-  engine::SceneObject* canvas = engine().FindObject("Canvas");
+  engine::SceneObject* canvas = engine().FindObject(kCanvasName);
   if (!auction || !canvas) return;
   engine().Clone(*auction, canvas);
 }
@@ -141,10 +143,10 @@ void GameLogic::Buster() {
   engine::Image* button = ButtonBuster.get();
   if (!button) return;
   if (button->fillAmount() != 1.0f) {
-    audio::AudioMixer::Play("ui_menu_button_click_05");
+    audio::AudioMixer::Play(audio::kButtonClickClip);
     return;
   }
-  audio::AudioMixer::Play("comedy_siren_whistle_fun_up_03");
+  audio::AudioMixer::Play(audio::kSirenClip);
   Global::MultiplySpeed = 2.0f;
   button->SetFillAmount(0.0f);
   StartSequence(DisableBuster());
@@ -164,7 +166,7 @@ engine::Sequence GameLogic::ButtonBack() {
       button->SetFillAmount(button->fillAmount() + kRechargeStep);
       co_await engine::Wait(kRechargeInterval);
     } else {
-      audio::AudioMixer::Play("gun_rifle_sniper_load_bullet_02");
+      audio::AudioMixer::Play(audio::kRechargedClip);
       co_return;
     }
   }

@@ -6,6 +6,7 @@
 #include "engine/math/mathf.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/object_names.h"
 
 namespace game::player {
 
@@ -24,7 +25,7 @@ void CameraFallow::Reflect(engine::TypeBuilder<CameraFallow>& t) {
 
 void CameraFallow::OnStart() {
   cam = engine::Camera::Main(engine());
-  if (SceneObject* anchor = engine().FindObject("CL")) CL = anchor;
+  if (SceneObject* anchor = engine().FindObject(core::kCameraAnchorName)) CL = anchor;
   StartSequence(CamCorrect());
 }
 

@@ -11,8 +11,10 @@
 #include "engine/render/particle_effect.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui_rect.h"
+#include "game/core/animation_names.h"
 #include "game/core/game_logic.h"
 #include "game/core/global.h"
+#include "game/core/object_names.h"
 #include "game/core/stored_keys.h"
 #include "game/player/camera_controller.h"
 #include "game/services/my_analytics.h"
@@ -63,7 +65,7 @@ void PlayerController::Reflect(engine::TypeBuilder<PlayerController>& t) {
 }
 
 void PlayerController::OnStart() {
-  if (SceneObject* found = engine().FindObject("playerPart"))
+  if (SceneObject* found = engine().FindObject(core::kPlayerTrailName))
     playerPart = found->GetComponent<engine::ParticleEffect>();
   SetActive(background.get(), false);
   SceneObject* model = player.get();
@@ -181,16 +183,16 @@ void PlayerController::Walk() {
   if (engine::AnimationController* a = anim.get()) {
     float blend = std::min(procent / 100.0f, 1.0f);
     if (Global::gruz) blend = Global::voryet ? 0.0f : 1.4f;
-    a->SetFloat("Blend", blend);
-    a->SetBool("stay", false);
-    a->SetBool("voryet", false);
+    a->SetFloat(core::kBlendParam, blend);
+    a->SetBool(core::kStayParam, false);
+    a->SetBool(core::kThiefParam, false);
   }
 }
 
 void PlayerController::Stand() {
   if (engine::AnimationController* a = anim.get()) {
-    a->SetBool("stay", true);
-    a->SetFloat("Blend", 0.0f);
+    a->SetBool(core::kStayParam, true);
+    a->SetFloat(core::kBlendParam, 0.0f);
   }
 }
 

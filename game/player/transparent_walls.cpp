@@ -7,6 +7,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/tags.h"
 #include "game/player/add_transparent.h"
 
 namespace game::player {
@@ -32,7 +33,7 @@ void TransparentWalls::OnPhysicsStep() {
   const auto hit = physics->Raycast(ray.origin, ray.direction);
   if (!hit || !hit->collider) return;
   SceneObject& wall = hit->collider->object();
-  if (!wall.CompareTag("wall")) return;
+  if (!wall.CompareTag(core::kWallTag)) return;
 
   if (!NewObject) {
     NewObject = &wall;

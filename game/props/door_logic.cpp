@@ -4,6 +4,7 @@
 #include "engine/core/reflection.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/tags.h"
 
 namespace game::props {
 
@@ -20,7 +21,7 @@ void DoorLogic::OnCollisionEnter(const engine::Collision&) {
 }
 
 void DoorLogic::OnTriggerEnter(engine::Collider& other) {
-  if (!other.object().CompareTag("Player")) return;
+  if (!other.object().CompareTag(core::kPlayerTag)) return;
   engine::Transform* parent = transform().parent();
   if (!parent) return;
   if (auto* animation = parent->object().GetComponent<engine::ClipAnimation>())

@@ -7,12 +7,13 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/scene/scene_object.h"
 #include "game/audio/audio_mixer.h"
+#include "game/audio/sound_clips.h"
+#include "game/core/animation_names.h"
 
 namespace game::residents {
 
 namespace {
 constexpr float kGiveUpDistance = 7.0f;  // [Units: units]
-constexpr const char* kScream = "VOICE_Male_41yo_Scream_02_mono";
 }  // namespace
 
 void NpcController::Reflect(engine::TypeBuilder<NpcController>& t) {
@@ -47,9 +48,9 @@ void NpcController::OnStart() {
 
 void NpcController::SetAnimation(bool stay, bool walkingOn, bool running) {
   if (!anim) return;
-  anim->SetBool("stay", stay);
-  anim->SetBool("walking", walkingOn);
-  anim->SetBool("run", running);
+  anim->SetBool(core::kStayParam, stay);
+  anim->SetBool(core::kWalkingParam, walkingOn);
+  anim->SetBool(core::kRunParam, running);
 }
 
 engine::Sequence NpcController::GoTo(int32_t state) {
@@ -90,7 +91,7 @@ void NpcController::GoAway() {
 void NpcController::StartChase() {
   StopAllSequences();
   SetAnimation(false, false, true);
-  audio::AudioMixer::Play(kScream);
+  audio::AudioMixer::Play(audio::kScreamClip);
 }
 
 void NpcController::RunAfterPlayer() {
@@ -132,14 +133,14 @@ void NpcController::OnPhysicsStep() {
   const float s = v.x + v.y + v.z;
   if (s == 0.0f) {
     if (anim) {
-      anim->SetBool("stay", true);
-      anim->SetBool("walking", false);
+      anim->SetBool(core::kStayParam, true);
+      anim->SetBool(core::kWalkingParam, false);
     }
     walking = false;
   } else if (!walking) {
     if (anim) {
-      anim->SetBool("stay", false);
-      anim->SetBool("walking", true);
+      anim->SetBool(core::kStayParam, false);
+      anim->SetBool(core::kWalkingParam, true);
     }
     walking = true;
   }

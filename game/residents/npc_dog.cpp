@@ -6,6 +6,8 @@
 #include "engine/physics/collider.h"
 #include "engine/render/particle_effect.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/animation_names.h"
+#include "game/core/tags.h"
 #include "game/residents/npc_controller.h"
 
 namespace game::residents {
@@ -37,7 +39,7 @@ void NpcDog::OnStart() {
 }
 
 void NpcDog::OnTriggerEnter(engine::Collider& other) {
-  if (!other.object().CompareTag("Player")) return;
+  if (!other.object().CompareTag(core::kPlayerTag)) return;
   if (agent) agent->SetDestination(other.transform().position());
   player = &other.object();
   run = true;
@@ -64,24 +66,24 @@ void NpcDog::OnFrame() {
   if (!run || first) {
     if (dist > kAwayDistance && agent) agent->SetDestination(startPos);
     if (s > 1.0f || s < 0.0f) {
-      SetAnimation("run", true);
-      SetAnimation("sleep", false);
-      SetAnimation("gavkaet", false);
+      SetAnimation(core::kRunParam, true);
+      SetAnimation(core::kSleepParam, false);
+      SetAnimation(core::kBarkParam, false);
     }
     if (s == 0.0f) {
-      SetAnimation("run", false);
-      SetAnimation("sleep", true);
-      SetAnimation("gavkaet", false);
+      SetAnimation(core::kRunParam, false);
+      SetAnimation(core::kSleepParam, true);
+      SetAnimation(core::kBarkParam, false);
     }
   } else {
     if (player && agent) agent->SetDestination(player->transform().position() - kBesideBurglar);
     if (s > 1.0f || s < 0.0f) {
-      SetAnimation("run", true);
-      SetAnimation("gavkaet", false);
+      SetAnimation(core::kRunParam, true);
+      SetAnimation(core::kBarkParam, false);
     }
     if (s == 0.0f) {
-      SetAnimation("run", false);
-      SetAnimation("gavkaet", true);
+      SetAnimation(core::kRunParam, false);
+      SetAnimation(core::kBarkParam, true);
       // Copy: a resident's reaction must not change the list being walked.
       const std::vector<engine::Ref<NpcController>> called = bots;
       for (const auto& resident : called)

@@ -8,12 +8,15 @@
 #include "engine/platform/haptics.h"
 #include "engine/scene/scene_object.h"
 #include "game/audio/audio_mixer.h"
+#include "game/audio/sound_clips.h"
+#include "game/core/animation_names.h"
 #include "game/core/game_logic.h"
 #include "game/core/global.h"
+#include "game/core/object_names.h"
 #include "game/core/progress.h"
+#include "game/core/tags.h"
 #include "game/residents/npc_controller.h"
 #include "game/services/my_analytics.h"
-#include "game/theft/check_won.h"
 
 namespace game::residents {
 
@@ -32,34 +35,36 @@ void PlayerCheckBot::Reflect(engine::TypeBuilder<PlayerCheckBot>& t) {
 }
 
 void PlayerCheckBot::OnCreate() {
-  if (SceneObject* found = engine().FindObject("arrow")) arrow = found;
+  if (SceneObject* found = engine().FindObject(core::kArrowName)) arrow = found;
   if (arrow) arrow->transform().SetParent(nullptr, true);
-  if (auto* car = engine().FindFirst<theft::CheckWon>()) Finish = &car->object();
+  if (SceneObject* car = engine().FindObject(core::kCarName))
+    if (engine::Transform* volume = car->transform().Find(core::kCarVolumeName))
+      Finish = &volume->object();
 }
 
 void PlayerCheckBot::OnTriggerEnter(engine::Collider& other) {
   SceneObject& collider = other.object();
-  if (!collider.CompareTag("bot") || first) return;
+  if (!collider.CompareTag(core::kBotTag) || first) return;
 
   // This resident's collider triggers nothing more in the level.
-  collider.SetTag("Untagged");
+  collider.SetTag(core::kUntagged);
   if (engine::Transform* parent = collider.transform().parent()) {
     SceneObject& resident = parent->object();
     if (auto* npc = resident.GetComponent<NpcController>()) npc->targetNow = &object();
     if (auto* anim = resident.GetComponent<engine::AnimationController>()) {
-      anim->SetBool("stay", true);
-      anim->SetBool("run", false);
-      anim->SetBool("walking", false);
+      anim->SetBool(core::kStayParam, true);
+      anim->SetBool(core::kRunParam, false);
+      anim->SetBool(core::kWalkingParam, false);
     }
   }
 
   if (core::GameLogic* logic = Global::GameLogic.get(); logic && logic->Player)
     if (engine::Transform* model = logic->Player->transform().GetChild(0))
       if (auto* anim = model->object().GetComponent<engine::AnimationController>()) {
-        anim->SetBool("padaet", true);
-        anim->SetBool("stay", false);
-        anim->SetBool("voryet", false);
-        anim->SetFloat("Blend", 0.0f);
+        anim->SetBool(core::kFallParam, true);
+        anim->SetBool(core::kStayParam, false);
+        anim->SetBool(core::kThiefParam, false);
+        anim->SetFloat(core::kBlendParam, 0.0f);
       }
 
   // The preset alone: with haptics switched off nothing is felt.
@@ -70,10 +75,10 @@ void PlayerCheckBot::OnTriggerEnter(engine::Collider& other) {
 
 engine::Sequence PlayerCheckBot::ShowLosing() {
   Global::LevelLose = true;
-  audio::AudioMixer::Play("GRUNT_Male_B_Hurt_Medium_01_mono");
+  audio::AudioMixer::Play(audio::kCaughtClip);
   co_await engine::Wait(kLosingScreenDelay);
 
-  audio::AudioMixer::Play("jingle_chime_22_negative");
+  audio::AudioMixer::Play(audio::kLoseClip);
   if (core::GameLogic* logic = Global::GameLogic.get()) {
     const int32_t total = logic->_HidenObject;
     const float share = core::ProgressShare(total, logic->HidenObject);

@@ -19,7 +19,7 @@ namespace game::residents {
 class PlayerCheckBot : public engine::Behaviour {
  public:
   engine::Ref<engine::SceneObject> arrow;   // the guidance arrow "arrow"
-  engine::Ref<engine::SceneObject> Finish;  // the object carrying the getaway car's CheckWon
+  engine::Ref<engine::SceneObject> Finish;  // the getaway car's door volume
   bool first = false;      // a catch is being handled; no further catch until the screen is up
   bool ShowArrow = false;  // the arrow has been switched on for the way back to the car
 

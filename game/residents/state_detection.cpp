@@ -2,6 +2,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/tags.h"
 #include "game/residents/npc_controller.h"
 
 namespace game::residents {
@@ -11,7 +12,7 @@ void StateDetection::Reflect(engine::TypeBuilder<StateDetection>& t) {
 }
 
 void StateDetection::OnTriggerEnter(engine::Collider& other) {
-  if (!other.object().CompareTag("bot")) return;
+  if (!other.object().CompareTag(core::kBotTag)) return;
   engine::Transform* parent = other.object().transform().parent();
   NpcController* resident = parent ? parent->object().GetComponent<NpcController>() : nullptr;
   if (!resident) return;  // a "bot" collider without a resident above it: content fault

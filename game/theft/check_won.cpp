@@ -9,10 +9,13 @@
 #include "engine/render/particle_effect.h"
 #include "engine/scene/scene_object.h"
 #include "game/audio/audio_mixer.h"
+#include "game/audio/sound_clips.h"
+#include "game/core/animation_names.h"
 #include "game/core/game_logic.h"
 #include "game/core/global.h"
-#include "game/residents/npc_controller.h"
-#include "game/residents/npc_dog.h"
+#include "game/core/object_names.h"
+#include "game/core/tags.h"
+#include "game/residents/calm_residents.h"
 #include "game/services/my_analytics.h"
 #include "game/theft/hidden_object_add.h"
 
@@ -28,7 +31,7 @@ constexpr float kDriveOffDelay = 0.15f;  // [Units: s] car starting before the b
 constexpr float kWinScreenDelay = 2.0f;  // [Units: s] from then on to the win screen
 
 bool IsBurglar(const engine::Collider& other) {
-  return other.object().CompareTag("Player");
+  return other.object().CompareTag(core::kPlayerTag);
 }
 
 // Loot still to be taken; a level without a controller has none left.
@@ -43,7 +46,7 @@ SceneObject* CarriedItem() {
   SceneObject* burglar = Global::Player.get();
   if (!burglar) return nullptr;
   engine::Transform* model = burglar->transform().GetChild(0);
-  engine::Transform* mount = model ? model->Find("UO_parent") : nullptr;
+  engine::Transform* mount = model ? model->Find(core::kLargeLootMountName) : nullptr;
   if (!mount) return nullptr;
   for (int i = mount->childCount() - 1; i >= 0; --i) {
     SceneObject& item = mount->GetChild(i)->object();
@@ -65,15 +68,15 @@ void CheckWon::Reflect(engine::TypeBuilder<CheckWon>& t) {
 }
 
 void CheckWon::OnCreate() {
-  if (SceneObject* found = engine().FindObject("arrow")) arrow = found;
+  if (SceneObject* found = engine().FindObject(core::kArrowName)) arrow = found;
 }
 
 void CheckWon::OnStart() {
   engine::Engine& eng = engine();
-  PlayerControllerCanvas = eng.FindObject("QJAMLC_Canvas");
-  SceneObject* list = eng.FindObject("HiddenObject");
+  PlayerControllerCanvas = eng.FindObject(core::kControlsCanvasName);
+  SceneObject* list = eng.FindObject(core::kLootListName);
   hoADD = list ? list->GetComponent<HiddenObjectAdd>() : nullptr;
-  car = eng.FindObject("Car_01");
+  car = eng.FindObject(core::kCarName);
   ExitCollider = true;
 }
 
@@ -88,7 +91,7 @@ void CheckWon::OnTriggerEnter(engine::Collider& other) {
 void CheckWon::OnTriggerExit(engine::Collider& other) {
   if (!IsBurglar(other) || count != 1) return;
   ExitCollider = true;
-  if (SceneObject* trail = engine().FindObject("playerPart"))
+  if (SceneObject* trail = engine().FindObject(core::kPlayerTrailName))
     if (auto* effect = trail->GetComponent<engine::ParticleEffect>()) effect->Stop();
   if (engine().activeSceneIndex() == 1 && arrow && LootLeft() != 0) arrow->SetActive(true);
   count -= 1;
@@ -114,7 +117,7 @@ void CheckWon::DeliverCarriedItem() {
   if (item && car)
     if (engine::Transform* twin = car->transform().Find(item->name()))
       twin->object().SetActive(true);
-  if (SceneObject* prompt = engine().FindObject("GetItToTheCar")) prompt->SetActive(false);
+  if (SceneObject* prompt = engine().FindObject(core::kCarPromptName)) prompt->SetActive(false);
   if (hoADD) hoADD->ShowNextObject();
 }
 
@@ -124,8 +127,8 @@ void CheckWon::PlayCarClip(const char* clip) {
 }
 
 engine::Sequence CheckWon::goToCar() {
-  PlayCarClip("new_car_DoorOpen");
-  audio::AudioMixer::Play("Car Door (4)");
+  PlayCarClip(core::kCarDoorOpenClip);
+  audio::AudioMixer::Play(audio::kCarDoorClip);
   co_await engine::Wait(kHideDelay);
 
   // A burglar caught while the door opened stays out: hiding him would end the losing sequence
@@ -133,17 +136,13 @@ engine::Sequence CheckWon::goToCar() {
   if (core::GameLogic* logic = Global::GameLogic.get())
     if (logic->Player && !Global::LevelLose) logic->Player->SetActive(false);
   ExitCollider = false;
-  engine::Engine& eng = engine();
-  for (residents::NpcController* resident : eng.FindAll<residents::NpcController>())
-    if (resident->isActiveAndEnabled()) resident->GoAway();
-  for (residents::NpcDog* dog : eng.FindAll<residents::NpcDog>())
-    if (dog->isActiveAndEnabled()) dog->run = false;
+  residents::CalmResidents(engine());
 }
 
 engine::Sequence CheckWon::ShowWon() {
   if (PlayerControllerCanvas) PlayerControllerCanvas->SetActive(false);
-  PlayCarClip("new_car_goOn");
-  audio::AudioMixer::Play("car_goOn");
+  PlayCarClip(core::kCarDriveOffClip);
+  audio::AudioMixer::Play(audio::kCarDriveOffClip);
   if (arrow) arrow->SetActive(false);
   co_await engine::Wait(kDriveOffDelay);
 
@@ -152,7 +151,7 @@ engine::Sequence CheckWon::ShowWon() {
   engine().haptics().Play(engine::HapticPreset::Success);
   co_await engine::Wait(kWinScreenDelay);
 
-  audio::AudioMixer::Play("happy_collect_item_10");
+  audio::AudioMixer::Play(audio::kWinClip);
   if (core::GameLogic* logic = Global::GameLogic.get())
     if (logic->interface_won) logic->interface_won->SetActive(true);
   Quillmoor::Scripts::MyAnalytics::MyAnalytics::LevelWin(0);

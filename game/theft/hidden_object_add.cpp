@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "game/core/game_logic.h"
 #include "game/core/global.h"
+#include "game/core/object_names.h"
 #include "game/theft/object_logic.h"
 
 namespace game::theft {
@@ -34,7 +35,7 @@ void HiddenObjectAdd::Reflect(engine::TypeBuilder<HiddenObjectAdd>& t) {
 }
 
 void HiddenObjectAdd::OnCreate() {
-  if (SceneObject* found = engine().FindObject("arrow")) arrow = found;
+  if (SceneObject* found = engine().FindObject(core::kArrowName)) arrow = found;
   if (arrow) arrow->transform().SetParent(nullptr, true);
 }
 
@@ -73,7 +74,7 @@ void HiddenObjectAdd::MakeStealable(SceneObject& loot) {
   if (burst) burst->transform().SetPosition(loot.transform().position());
 
   auto* logicOfLoot = loot.AddComponent<ObjectLogic>();
-  engine::Transform* own = loot.transform().Find("StealPart");
+  engine::Transform* own = loot.transform().Find(core::kStealPartName);
   logicOfLoot->part = own ? &own->object() : burst;
 
   auto* mesh = loot.GetComponent<engine::MeshCollider>();

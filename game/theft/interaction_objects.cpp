@@ -9,6 +9,9 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
 #include "game/audio/audio_mixer.h"
+#include "game/audio/sound_clips.h"
+#include "game/core/animation_names.h"
+#include "game/core/tags.h"
 #include "game/residents/npc_controller.h"
 
 namespace game::theft {
@@ -51,14 +54,14 @@ void InteractionObjects::Init() {
 
 void InteractionObjects::OnTriggerEnter(engine::Collider& other) {
   SceneObject& entering = other.object();
-  if (entering.CompareTag("Player") && !enabled) {
+  if (entering.CompareTag(core::kPlayerTag) && !enabled) {
     engine().log().Write("enter interactive object");
     StartSequence(showBar());
   }
-  if (entering.CompareTag("bot")) {
+  if (entering.CompareTag(core::kBotTag)) {
     enabled = false;
     engine().log().Write("BOT GO TO INTERACTIVE OBJECT");
-    audio::AudioMixer::Play("Coins (21)");
+    audio::AudioMixer::Play(audio::kLuredClip);
     Init();
     if (engine::Transform* resident = entering.transform().parent())
       if (auto* npc = resident->object().GetComponent<residents::NpcController>()) npc->GoToStart();
@@ -66,7 +69,7 @@ void InteractionObjects::OnTriggerEnter(engine::Collider& other) {
 }
 
 void InteractionObjects::OnTriggerExit(engine::Collider& other) {
-  if (!other.object().CompareTag("Player") || !enabled) return;
+  if (!other.object().CompareTag(core::kPlayerTag) || !enabled) return;
   engine().log().Write("exit interactive object");
   if (bar) bar->SetActive(false);
   StopAllSequences();
@@ -77,11 +80,11 @@ engine::Sequence InteractionObjects::showBar() {
   if (bar) {
     bar->SetActive(true);
     if (auto* fill = bar->GetComponent<engine::AnimationController>())
-      fill->SetFloat("speed2", 1.0f);
+      fill->SetFloat(core::kInteractionBarSpeedParam, 1.0f);
   }
   co_await engine::Wait(kSwitchOnTime);
 
-  audio::AudioMixer::Play("Coins (20)");
+  audio::AudioMixer::Play(audio::kDeviceOnClip);
   if (bot) bot->RunToInteractiveObject(&object());
   for (engine::Transform* child : std::vector<engine::Transform*>(transform().children()))
     child->object().SetActive(false);

@@ -10,8 +10,12 @@
 #include "engine/render/trail.h"
 #include "engine/scene/scene_object.h"
 #include "game/audio/audio_mixer.h"
+#include "game/audio/sound_clips.h"
+#include "game/core/animation_names.h"
 #include "game/core/game_logic.h"
 #include "game/core/global.h"
+#include "game/core/object_names.h"
+#include "game/core/tags.h"
 #include "game/player/player_controller.h"
 #include "game/props/color_animate.h"
 #include "game/theft/hidden_object_add.h"
@@ -29,7 +33,7 @@ namespace {
 Ref<ObjectLogic> stealOwner;
 
 bool IsBurglar(const engine::Collider& other) {
-  return other.object().CompareTag("Player");
+  return other.object().CompareTag(core::kPlayerTag);
 }
 
 // The burglar model: the first child of the level controller's burglar.
@@ -113,13 +117,13 @@ void ObjectLogic::OnTriggerExit(engine::Collider& other) {
 engine::Sequence ObjectLogic::steal() {
   if (Global::stealProcessing) co_return;
 
-  audio::AudioMixer::Play("CARDBOARD_Open_Box_01_mono");
+  audio::AudioMixer::Play(audio::kOpenBoxClip);
   Global::stealProcessing = true;
   stealOwner = this;
   if (bar) bar->SetActive(true);
 
   float t = Global::StealTime;
-  const bool large = object().CompareTag("UO");
+  const bool large = object().CompareTag(core::kLargeLootTag);
   if (large) {
     if (part) part->transform().SetParent(nullptr, true);
     engine().settings().SetInt(object().name(), 1);
@@ -132,8 +136,8 @@ engine::Sequence ObjectLogic::steal() {
   if (model) anim = model->GetComponent<engine::AnimationController>();
   Global::voryet = true;
   if (anim) {
-    anim->SetBool("voryet", true);
-    anim->SetBool("stay", false);
+    anim->SetBool(core::kThiefParam, true);
+    anim->SetBool(core::kStayParam, false);
   }
   if (model) engine().log().Write(model->name());
 
@@ -141,7 +145,7 @@ engine::Sequence ObjectLogic::steal() {
     bar->transform().SetLocalScale(glm::vec3(1.0f, 1.0f, 0.0f));
     bar->SetActive(true);
     if (auto* barAnim = bar->GetComponent<engine::AnimationController>())
-      barAnim->SetFloat("speed", 1.0f / t);
+      barAnim->SetFloat(core::kBarSpeedParam, 1.0f / t);
     if (engine::Transform* first = bar->transform().GetChild(0))
       if (auto* trail = first->object().GetComponent<engine::Trail>()) trail->time = t;
   }
@@ -150,13 +154,13 @@ engine::Sequence ObjectLogic::steal() {
   co_await engine::Wait(t);
 
   if (large) Global::gruz = true;
-  audio::AudioMixer::Play("chime_bell_positive_ring_02");
+  audio::AudioMixer::Play(audio::kStolenClip);
   engine().haptics().Play(engine::HapticPreset::Selection);
   Global::voryet = false;
   if (bar) bar->SetActive(false);
   if (anim) {
-    anim->SetBool("voryet", false);
-    anim->SetBool("stay", true);
+    anim->SetBool(core::kThiefParam, false);
+    anim->SetBool(core::kStayParam, true);
   }
   if (part)
     if (auto* burst = part->GetComponent<engine::ParticleEffect>()) burst->Play();
@@ -188,7 +192,7 @@ void ObjectLogic::TakeLargeItem() {
     if (core::GameLogic* logic = Global::GameLogic.get())
       if (logic->GetItToTheCar) logic->GetItToTheCar->SetActive(true);
 
-  if (engine::Transform* light = loot.transform().Find("Additive_light(Clone)"))
+  if (engine::Transform* light = loot.transform().Find(core::kLootLightName))
     eng.Destroy(light->object());
   eng.Destroy(*this);
   RemoveColorAnimate(loot);
@@ -201,7 +205,7 @@ void ObjectLogic::TakeLargeItem() {
 
   if (SceneObject* holder = Global::Player.get()) {
     engine::Transform* model = holder->transform().GetChild(0);
-    engine::Transform* mount = model ? model->Find("UO_parent") : nullptr;
+    engine::Transform* mount = model ? model->Find(core::kLargeLootMountName) : nullptr;
     if (mount) {
       loot.transform().SetParent(mount, true);
       loot.transform().SetLocalPosition(glm::vec3(0.0f));

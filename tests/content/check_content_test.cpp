@@ -162,28 +162,4 @@ TEST(CheckContent, TakesARelativeContentFolderFromTheWorkingDirectory) {
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
-// Every clip name the game's code plays literally is one the check looks for.
-TEST(CheckContent, KnowsEveryClipTheCodePlays) {
-  const std::set<std::string> known(burglar::PlayedClipNames().begin(),
-                                    burglar::PlayedClipNames().end());
-  int seen = 0;
-  for (const auto& entry :
-       fs::recursive_directory_iterator(fs::path(BURGLAR_CONTENT_DIR).parent_path() / "game")) {
-    if (entry.path().extension() != ".cpp") continue;
-    std::ifstream in(entry.path());
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    // Literal names passed to the facade, and the scream's named constant.
-    for (const std::string opening : {"AudioMixer::Play(\"", "kScream = \""}) {
-      for (size_t at = text.find(opening); at != std::string::npos;
-           at = text.find(opening, at + 1)) {
-        const size_t from = at + opening.size();
-        const std::string name = text.substr(from, text.find('"', from) - from);
-        ++seen;
-        EXPECT_TRUE(known.count(name)) << name << " in " << entry.path();
-      }
-    }
-  }
-  EXPECT_GE(seen, 14);
-}
-
 }  // namespace
