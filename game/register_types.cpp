@@ -24,9 +24,11 @@
 #include "game/props/set_physics_layers_matrix.h"
 #include "game/props/toggle_faces.h"
 #include "game/props/ui_in_model.h"
+#include "game/residents/dog_mark.h"
 #include "game/residents/npc_controller.h"
 #include "game/residents/npc_dog.h"
 #include "game/residents/player_check_bot.h"
+#include "game/residents/resident_marks.h"
 #include "game/residents/resident_sight.h"
 #include "game/residents/state_detection.h"
 #include "game/services/dont_destroy_on_load.h"
@@ -78,6 +80,8 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   types.Add<game::residents::NpcDog>("NpcDog");
   types.Add<game::residents::PlayerCheckBot>("PlayerCheckBot");
   types.Add<game::residents::ResidentSight>("ResidentSight");
+  types.Add<game::residents::ResidentMarks>("ResidentMarks");
+  types.Add<game::residents::DogMark>("DogMark");
   // Auction.
   types.Add<game::auction::SwipeObjects>("SwipeObjects");
   types.Add<game::auction::MGAuction>("MGAuction");

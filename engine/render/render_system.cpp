@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 
 #include "engine/core/engine.h"
+#include "engine/render/billboard.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -30,6 +31,7 @@ void RegisterRenderTypes(TypeRegistry& types) {
   types.Add<LodGroup>("LodGroup");
   types.Add<Outline>("Outline");
   types.Add<BlobShadow>("BlobShadow");
+  types.Add<Billboard>("Billboard");
 }
 
 RenderSystem& AddRenderSystem(Engine& engine) {

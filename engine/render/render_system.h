@@ -29,7 +29,8 @@ class RenderSystem final : public Subsystem {
   RenderBackend* backend_ = nullptr;
 };
 
-// Registers MeshRenderer, Camera, Light, ParticleEffect, Trail, LodGroup and Outline.
+// Registers MeshRenderer, Camera, Light, ParticleEffect, Trail, LodGroup, Outline, BlobShadow
+// and Billboard.
 void RegisterRenderTypes(TypeRegistry& types);
 RenderSystem& AddRenderSystem(Engine& engine);
 

@@ -5,6 +5,10 @@ material (each triangle has its own three vertices and the face normal, so the s
 faceted), and the model may carry animation clips whose channels move nodes (translation,
 rotation as a quaternion, scale), with linear or step interpolation.
 
+Models are described in the game's own axes (y up, +z forward, +x to the model's right) and
+written as glTF wants them (right-handed, +x to the model's left): x is mirrored on the way out,
+triangles are wound the other way round and rotations turned to match.
+
 Everything is written in a fixed order with numbers rounded to six decimals before they are
 packed, so the same description gives the same bytes on every run and machine.
 """
@@ -83,6 +87,15 @@ def euler_to_quat(euler):
     return q
 
 
+def _mirror_point(p):
+    return (-p[0], p[1], p[2])
+
+
+def _mirror_quat(q):
+    """The rotation seen in the mirror x -> -x: (x, y, z, w) -> (x, -y, -z, w)."""
+    return [q[0], -q[1], -q[2], q[3]]
+
+
 def _is_identity_rotation(euler):
     return all(abs(c) < 1e-9 for c in euler)
 
@@ -149,9 +162,9 @@ def write_glb(path, root, clips, palette):
         if n.children:
             entry["children"] = [index[id(c)] for c in n.children]
         if any(abs(v) > 1e-12 for v in n.translation):
-            entry["translation"] = [_r(v) for v in n.translation]
+            entry["translation"] = [_r(v) for v in _mirror_point(n.translation)]
         if not _is_identity_rotation(n.rotation):
-            entry["rotation"] = [_r(v) for v in euler_to_quat(n.rotation)]
+            entry["rotation"] = [_r(v) for v in _mirror_quat(euler_to_quat(n.rotation))]
         if any(abs(v - 1) > 1e-12 for v in n.scale):
             entry["scale"] = [_r(v) for v in n.scale]
         if n.mesh:
@@ -164,10 +177,11 @@ def write_glb(path, root, clips, palette):
                                       "metallicFactor": 0.0, "roughnessFactor": 1.0}})
             positions, normals = [], []
             for tri in n.mesh:
-                normal = _face_normal(*tri)
+                a, b, c = (_mirror_point(v) for v in tri)
+                normal = _face_normal(a, c, b)
                 if normal is None:
                     continue
-                for v in tri:
+                for v in (a, c, b):
                     positions.append(v)
                     normals.append(normal)
             pos = buf.floats(positions, "VEC3", target=34962, bounds=True)
@@ -184,8 +198,11 @@ def write_glb(path, root, clips, palette):
         for ch in clip.channels:
             times = [k[0] for k in ch.keys]
             if ch.path == "rotation":
-                values = [euler_to_quat(k[1]) for k in ch.keys]
+                values = [_mirror_quat(euler_to_quat(k[1])) for k in ch.keys]
                 kind = "VEC4"
+            elif ch.path == "translation":
+                values = [_mirror_point(k[1]) for k in ch.keys]
+                kind = "VEC3"
             else:
                 values = [k[1] for k in ch.keys]
                 kind = "VEC3"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include <epoxy/gl.h>
@@ -9,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/render/billboard.h"
 #include "engine/render/gl/mesh_library.h"
 #include "engine/render/lod_group.h"
 #include "engine/render/material.h"
@@ -181,6 +183,29 @@ std::set<const SceneObject*> HiddenLevels(Engine& engine, const FrameView& view)
   return hidden;
 }
 
+// The turn of each active Billboard toward the camera, by the object it sits on.
+std::map<const SceneObject*, glm::mat4> BillboardTurns(Engine& engine, const FrameView& view) {
+  std::map<const SceneObject*, glm::mat4> turns;
+  for (Billboard* b : engine.FindAll<Billboard>()) {
+    if (!b->isActiveAndEnabled()) continue;
+    const Transform& t = b->transform();
+    turns[&b->object()] = BillboardTurn(t.position(), t.eulerAngles().y, view.cameraForward);
+  }
+  return turns;
+}
+
+// The turn of the nearest Billboard at or above `object`; null when there is none.
+const glm::mat4* TurnFor(const SceneObject* object,
+                         const std::map<const SceneObject*, glm::mat4>& turns) {
+  if (turns.empty()) return nullptr;
+  for (const SceneObject* o = object; o;) {
+    if (auto it = turns.find(o); it != turns.end()) return &it->second;
+    Transform* parent = o->transform().parent();
+    o = parent ? &parent->object() : nullptr;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 DrawState ReadDrawState(const Material& m) {
@@ -281,6 +306,7 @@ void ScenePass::Collect(Engine& engine, MeshLibrary& meshes, const FrameView& vi
   items_.clear();
   outlines_.clear();
   const std::set<const SceneObject*> hidden = HiddenLevels(engine, view);
+  const std::map<const SceneObject*, glm::mat4> turns = BillboardTurns(engine, view);
   for (MeshRenderer* r : engine.FindAll<MeshRenderer>()) {
     if (!r->isActiveAndEnabled() || IsUnder(&r->object(), hidden)) continue;
     const GpuMesh* mesh = meshes.Get(r->mesh());
@@ -288,6 +314,7 @@ void ScenePass::Collect(Engine& engine, MeshLibrary& meshes, const FrameView& vi
     Item item;
     item.mesh = mesh;
     item.model = r->transform().localToWorld();
+    if (const glm::mat4* turn = TurnFor(&r->object(), turns)) item.model = *turn * item.model;
     item.color = r->material().color;
     item.state = ReadDrawState(r->material());
     if (item.state.blended && !(item.color.a > 0.002f) && !item.state.premultiply) continue;
@@ -347,7 +374,8 @@ void ScenePass::SetFrameUniforms(const FrameView& view) {
 void ScenePass::DrawItem(const Item& item) {
   glFrontFace(item.mirrored ? GL_CCW : GL_CW);
   glUniformMatrix4fv(program_.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
-  glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+  // Objects flattened to a plane (a bar scaled to 0 in depth) still get usable normals.
+  const glm::mat3 normal = SafeNormalMatrix(item.model);
   glUniformMatrix3fv(program_.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
   glUniform4fv(program_.Uniform("uColor"), 1, glm::value_ptr(item.color));
   glUniform1f(program_.Uniform("uEmission"), item.state.emission);
