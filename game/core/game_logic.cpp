@@ -13,6 +13,7 @@
 #include "game/audio/sound_clips.h"
 #include "game/core/global.h"
 #include "game/core/object_names.h"
+#include "game/services/global_events.h"
 
 namespace game::core {
 
@@ -209,6 +210,22 @@ void GameLogic::VibroEnable() {
 void GameLogic::GoNextLevel() {
   const int scene = engine().activeSceneIndex();
   engine().LoadScene(scene == kLastLevelScene ? kFirstLevelScene : scene + 1);
+}
+
+void GameLogic::OnEnable() {
+  using Quillmoor::Scripts::Utils::Delegate;
+  using Quillmoor::Scripts::Utils::GlobalEvents;
+  stealEnded_ = GlobalEvents<StealEnded>::Happened.Connect(
+      Delegate<StealEnded>::Bind<&GameLogic::OnStealEnded>(this));
+}
+
+void GameLogic::OnDisable() {
+  stealEnded_.Reset();
+}
+
+void GameLogic::OnStealEnded(StealEnded) {
+  HidenObject -= 1;
+  ResetCountObject();
 }
 
 void GameLogic::ResetCountObject() {

@@ -11,6 +11,8 @@
 #include "engine/core/object.h"
 #include "engine/routine/sequence.h"
 #include "engine/scene/behaviour.h"
+#include "game/core/steal_ended.h"
+#include "game/services/scoped_connection.h"
 
 namespace engine {
 template <class T>
@@ -62,12 +64,19 @@ class GameLogic : public engine::Behaviour {
   void ResetCountObject();  // writes HidenObject into HidenObjectText
   void RestartLevel();      // the current scene again
   void losing();            // logs "losing"
+  // Bus handler: a steal completed; one item fewer to take.
+  void OnStealEnded(StealEnded record);
 
   static void Reflect(engine::TypeBuilder<GameLogic>& t);
 
  protected:
   void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnStart() override;
+
+ private:
+  Quillmoor::Scripts::Utils::ScopedConnection stealEnded_;
 };
 
 }  // namespace game::core

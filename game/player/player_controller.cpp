@@ -17,6 +17,7 @@
 #include "game/core/object_names.h"
 #include "game/core/stored_keys.h"
 #include "game/player/camera_controller.h"
+#include "game/services/global_events.h"
 #include "game/services/my_analytics.h"
 
 namespace game::player {
@@ -133,6 +134,17 @@ void PlayerController::OnEndDrag(const PointerEvent&) {
   ClearDrag();
 }
 
+void PlayerController::OnEnable() {
+  using Quillmoor::Scripts::Utils::Delegate;
+  using Quillmoor::Scripts::Utils::GlobalEvents;
+  stealEnded_ = GlobalEvents<core::StealEnded>::Happened.Connect(
+      Delegate<core::StealEnded>::Bind<&PlayerController::OnStealEnded>(this));
+}
+
+void PlayerController::OnDisable() {
+  stealEnded_.Reset();
+}
+
 void PlayerController::EndDrag() {
   if (endDrag) ClearDrag();
 }
@@ -148,7 +160,9 @@ void PlayerController::OnFrame() {
   if (Global::voryet) procent = kCreepStrength;
 
   SceneObject* burglar = BurglarRoot();
-  if (!Global::LevelLose && burglar && burglar->activeInHierarchy()) {
+  if (Global::LevelLose) {
+    Fall();
+  } else if (burglar && burglar->activeInHierarchy()) {
     if (procent > kWalkThreshold)
       Walk();
     else
@@ -186,6 +200,16 @@ void PlayerController::Walk() {
     a->SetFloat(core::kBlendParam, blend);
     a->SetBool(core::kStayParam, false);
     a->SetBool(core::kThiefParam, false);
+  }
+}
+
+// Caught: he falls, and stays down once the losing screen is up.
+void PlayerController::Fall() {
+  if (engine::AnimationController* a = anim.get()) {
+    a->SetBool(core::kFallParam, true);
+    a->SetBool(core::kStayParam, false);
+    a->SetBool(core::kThiefParam, false);
+    a->SetFloat(core::kBlendParam, 0.0f);
   }
 }
 

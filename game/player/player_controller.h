@@ -6,7 +6,9 @@
 // finger within radius `r`. Each frame the vector from the touch-down point to the finger gives
 // the burglar's heading, relative to the camera's yaw, and his speed (full at 200 px of drag);
 // he turns to the heading at once and walks through his character mover, and falls at 10 units/s
-// whenever he is off the ground. During a steal (Global.voryet) he only creeps. The first drag of
+// whenever he is off the ground. During a steal (Global.voryet) he only creeps. It alone drives
+// the burglar's animation controller, from its drag and the shared flags: walking or standing,
+// and falling once he is caught (Global.LevelLose). The first drag of
 // the level reports the level start to analytics. Each frame ends by asking the orbit camera to
 // set the camera's rotation.
 #include <glm/glm.hpp>
@@ -14,6 +16,8 @@
 #include "engine/core/object.h"
 #include "engine/core/reflection.h"
 #include "engine/scene/behaviour.h"
+#include "game/core/steal_ended.h"
+#include "game/services/scoped_connection.h"
 
 namespace engine {
 class SceneObject;
@@ -50,6 +54,8 @@ class PlayerController : public engine::Behaviour {
 
   // Called when a steal completes: clears the drag the steal held if the finger is up by now.
   void EndDrag();
+  // Bus handler: a steal completed.
+  void OnStealEnded(core::StealEnded) { EndDrag(); }
 
   unsigned pointerHooks() const override {
     return engine::kPointerBeginDrag | engine::kPointerDrag | engine::kPointerEndDrag;
@@ -61,6 +67,8 @@ class PlayerController : public engine::Behaviour {
   static void Reflect(engine::TypeBuilder<PlayerController>& t);
 
  protected:
+  void OnEnable() override;
+  void OnDisable() override;
   void OnStart() override;
   void OnFrame() override;
 
@@ -68,6 +76,8 @@ class PlayerController : public engine::Behaviour {
   void ClearDrag();
   void Walk();
   void Stand();
+  void Fall();
+  Quillmoor::Scripts::Utils::ScopedConnection stealEnded_;
 };
 
 }  // namespace game::player

@@ -58,15 +58,6 @@ void PlayerCheckBot::OnTriggerEnter(engine::Collider& other) {
     }
   }
 
-  if (core::GameLogic* logic = Global::GameLogic.get(); logic && logic->Player)
-    if (engine::Transform* model = logic->Player->transform().GetChild(0))
-      if (auto* anim = model->object().GetComponent<engine::AnimationController>()) {
-        anim->SetBool(core::kFallParam, true);
-        anim->SetBool(core::kStayParam, false);
-        anim->SetBool(core::kThiefParam, false);
-        anim->SetFloat(core::kBlendParam, 0.0f);
-      }
-
   // The preset alone: with haptics switched off nothing is felt.
   engine().haptics().Play(engine::HapticPreset::Failure);
   first = true;

@@ -1,6 +1,7 @@
 #pragma once
 // The burglar's catch volume: it moves with him, and a resident's "bot" collider entering it
-// catches him. The resident stops and stands, the burglar falls ("padaet"), the phone vibrates,
+// catches him. The resident stops and stands, the level is lost (Global.LevelLose: the joystick
+// makes the burglar fall), the phone vibrates,
 // and 2 s later the level is reported as failed with the share of loot taken and the losing
 // screen shows. Further catches wait until the losing screen is up. Once no loot is left, the
 // guidance arrow is shown (once) and turned toward the getaway car every frame.

@@ -15,9 +15,10 @@
 #include "game/core/game_logic.h"
 #include "game/core/global.h"
 #include "game/core/object_names.h"
+#include "game/core/steal_ended.h"
 #include "game/core/tags.h"
-#include "game/player/player_controller.h"
 #include "game/props/color_animate.h"
+#include "game/services/global_events.h"
 #include "game/theft/hidden_object_add.h"
 
 namespace game::theft {
@@ -130,16 +131,8 @@ engine::Sequence ObjectLogic::steal() {
     t = 2.0f * t;
   }
 
-  // The burglar's animation controller, kept for the second step.
-  Ref<engine::AnimationController> anim;
-  SceneObject* model = BurglarModel();
-  if (model) anim = model->GetComponent<engine::AnimationController>();
   Global::voryet = true;
-  if (anim) {
-    anim->SetBool(core::kThiefParam, true);
-    anim->SetBool(core::kStayParam, false);
-  }
-  if (model) engine().log().Write(model->name());
+  if (SceneObject* model = BurglarModel()) engine().log().Write(model->name());
 
   if (bar) {
     bar->transform().SetLocalScale(glm::vec3(1.0f, 1.0f, 0.0f));
@@ -158,17 +151,9 @@ engine::Sequence ObjectLogic::steal() {
   engine().haptics().Play(engine::HapticPreset::Selection);
   Global::voryet = false;
   if (bar) bar->SetActive(false);
-  if (anim) {
-    anim->SetBool(core::kThiefParam, false);
-    anim->SetBool(core::kStayParam, true);
-  }
   if (part)
     if (auto* burst = part->GetComponent<engine::ParticleEffect>()) burst->Play();
-  if (core::GameLogic* logic = Global::GameLogic.get()) {
-    logic->HidenObject -= 1;
-    logic->ResetCountObject();
-  }
-  if (auto* controller = engine().FindFirst<player::PlayerController>()) controller->EndDrag();
+  Quillmoor::Scripts::Utils::GlobalEvents<core::StealEnded>::Call(core::StealEnded{});
   Global::stealProcessing = false;
   stealOwner.Reset();
 

@@ -3,10 +3,11 @@
 //
 // When the burglar (a collider tagged "Player") walks into the loot's trigger volume while not
 // carrying anything, a steal starts: a progress bar fills over the steal time (Global.StealTime,
-// doubled for a large item tagged "UO") while he plays his stealing animation. If he is still
-// inside when the time is up, the loot is taken: a small item vanishes, a large item hangs under
-// the burglar model's "UO_parent" and marks him as loaded (Global.gruz). Leaving the volume
-// breaks the steal off. Only one steal runs at a time in the whole level.
+// doubled for a large item tagged "UO") while Global.voryet says he is stealing. If he is still
+// inside when the time is up, the loot is taken: StealEnded is raised on the event bus (the
+// level controller counts the item off, the joystick lets go), a small item vanishes, a large
+// item hangs under the burglar model's "UO_parent" and marks him as loaded (Global.gruz).
+// Leaving the volume breaks the steal off. Only one steal runs at a time in the whole level.
 //
 // Stored key: the scene-object name of a large item is set to 1 when its steal begins.
 #include "engine/core/object.h"

@@ -54,10 +54,6 @@ TEST(Catch, StopsTheResidentDropsTheBurglarAndShowsTheLosingScreenTwoSecondsLate
   EXPECT_TRUE(s.anim("Mum").GetBool("stay"));
   EXPECT_FALSE(s.anim("Mum").GetBool("run"));
   EXPECT_FALSE(s.anim("Mum").GetBool("walking"));
-  EXPECT_TRUE(s.anim("Burglar/Model").GetBool("padaet"));
-  EXPECT_FALSE(s.anim("Burglar/Model").GetBool("stay"));
-  EXPECT_FALSE(s.anim("Burglar/Model").GetBool("voryet"));
-  EXPECT_EQ(s.anim("Burglar/Model").GetFloat("Blend"), 0.0f);
   EXPECT_EQ(s.haptics.played().back(), engine::HapticPreset::Failure);
   EXPECT_TRUE(Global::LevelLose);
   EXPECT_TRUE(s.catcher().first);

@@ -8,6 +8,8 @@
 
 #include "engine/physics/character_mover.h"
 #include "game/core/global.h"
+#include "game/core/steal_ended.h"
+#include "game/services/global_events.h"
 #include "game/services/my_analytics.h"
 #include "tests/game/player/player_world.h"
 
@@ -168,7 +170,7 @@ TEST(PlayerControllerGravity, WalkingOffALedgeFallsAtTenUnitsPerSecondAndLands) 
   EXPECT_GT(p.BurglarAt().x, 4.0f);  // still walking on after landing
 }
 
-TEST(PlayerControllerLost, NoSteeringOrAnimationWhileLostButHeStillFalls) {
+TEST(PlayerControllerLost, NoSteeringWhileLostButHeStillFallsAndShowsTheCaughtPose) {
   PlayerWorld p({0.0f, 3.0f, 0.0f});
   p.Frames(1);
   p.anim->SetFloat("Blend", 0.7f);
@@ -184,8 +186,32 @@ TEST(PlayerControllerLost, NoSteeringOrAnimationWhileLostButHeStillFalls) {
   EXPECT_NEAR(p.BurglarAt().x, 0.0f, 1e-4f);
   EXPECT_NEAR(p.BurglarAt().z, 0.0f, 1e-4f);
   EXPECT_LT(YawDifference(p.BurglarYaw(), 0.0f), 1e-3f);
-  EXPECT_FLOAT_EQ(p.anim->GetFloat("Blend"), 0.7f);
+  EXPECT_FLOAT_EQ(p.anim->GetFloat("Blend"), 0.0f);
   EXPECT_FALSE(p.anim->GetBool("stay"));
+  EXPECT_FALSE(p.anim->GetBool("voryet"));
+  EXPECT_TRUE(p.anim->GetBool("padaet"));
+}
+
+// A steal holds the drag when the finger is lifted; the steal's end, raised on the event bus,
+// lets it go. A drag still held by the finger is left alone.
+TEST(PlayerControllerSteal, TheStealsEndLetsGoOfTheDragItHeld) {
+  using Quillmoor::Scripts::Utils::GlobalEvents;
+  for (const bool lifted : {true, false}) {
+    SCOPED_TRACE(lifted ? "lifted" : "held");
+    PlayerWorld p;
+    Settle(p);
+    p.BeginJoystickDrag(kStick);
+    p.MoveTo(0, kStick + glm::vec2(0.0f, 100.0f));
+    p.Frames(1);
+    Global::voryet = true;
+    if (lifted) p.Lift(0, kStick + glm::vec2(0.0f, 100.0f));
+    p.Frames(1);
+    EXPECT_NE(p.joystick->beginPos, glm::vec2(0.0f)) << "held through the steal";
+    Global::voryet = false;
+    GlobalEvents<game::core::StealEnded>::Call(game::core::StealEnded{});
+    EXPECT_EQ(p.joystick->beginPos == glm::vec2(0.0f), lifted);
+    EXPECT_EQ(p.joystick->dragPos == glm::vec2(0.0f), lifted);
+  }
 }
 
 TEST(PlayerControllerAnimation, BlendFollowsTheDragStrength) {

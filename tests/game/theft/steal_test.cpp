@@ -32,7 +32,6 @@ TEST(Steal, SmallItemTakesExactlyOneSecond) {
   EXPECT_TRUE(Global::voryet);
   EXPECT_TRUE(s.steal("Cup")->bar->activeSelf());
   EXPECT_EQ(s.steal("Cup")->bar->transform().localScale(), glm::vec3(1, 1, 0));
-  EXPECT_TRUE(s.AnimBool("Burglar/Model", "voryet"));
   EXPECT_EQ(s.PlaysOf("CARDBOARD_Open_Box_01_mono"), 1);
 
   Frames(s, 99);  // 0.99 s
@@ -43,8 +42,6 @@ TEST(Steal, SmallItemTakesExactlyOneSecond) {
   EXPECT_EQ(s.logic().HidenObjectText->text, "1");
   EXPECT_FALSE(Global::voryet);
   EXPECT_FALSE(Global::stealProcessing);
-  EXPECT_TRUE(s.AnimBool("Burglar/Model", "stay"));
-  EXPECT_FALSE(s.AnimBool("Burglar/Model", "voryet"));
   EXPECT_EQ(s.PlaysOf("chime_bell_positive_ring_02"), 1);
   EXPECT_TRUE(s.steal("Cup")->part->GetComponent<engine::ParticleEffect>()->isPlaying());
   EXPECT_EQ(s.haptics.played(),
