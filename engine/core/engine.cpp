@@ -218,6 +218,20 @@ uint64_t Engine::sceneChangeCount() const {
   return impl_->sceneChanges;
 }
 
+void Engine::WatchMoves() {
+  impl_->watchMoves = true;
+}
+
+const std::vector<Ref<SceneObject>>& Engine::movedObjects() const {
+  return impl_->moved;
+}
+
+void Engine::ClearMoved() {
+  for (const Ref<SceneObject>& ref : impl_->moved)
+    if (SceneObject* o = ref.get()) o->transform().listedMoved_ = false;
+  impl_->moved.clear();
+}
+
 int Engine::activeSceneIndex() const {
   return impl_->sceneIndex;
 }

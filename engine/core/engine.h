@@ -99,6 +99,14 @@ class Engine {
   // Moves on whenever any transform or object layer changes, so subsystems can tell cheaply
   // that nothing in the scene moved since they last looked.
   uint64_t sceneChangeCount() const;
+  // The move watch, for the one subsystem that follows objects as they change (the physics
+  // world). Once started, each object whose transform, parent or layer changes, or that is
+  // asked to be destroyed (itself or one of its components), is listed once, in the order of
+  // its first change, until ClearMoved. Changes below an object are not listed with it: a
+  // watcher walks the children of what it finds listed.
+  void WatchMoves();
+  const std::vector<Ref<SceneObject>>& movedObjects() const;
+  void ClearMoved();
   // Every component of type T on live objects, in creation order.
   template <class T>
   std::vector<T*> FindAll(bool includeInactive = false) const {

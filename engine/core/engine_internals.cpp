@@ -156,7 +156,14 @@ void EngineInternals::SyncSubtree(Engine::Impl& impl, SceneObject& root) {
     impl.sequences.StopWhere([](const Behaviour& b) { return !b.object().activeInHierarchy(); });
 }
 
+void EngineInternals::NoteMoved(Engine::Impl& impl, SceneObject& o) {
+  if (!impl.watchMoves || o.transform_.listedMoved_) return;
+  o.transform_.listedMoved_ = true;
+  impl.moved.emplace_back(&o);
+}
+
 void EngineInternals::MarkDestroyed(Engine::Impl& impl, SceneObject& root) {
+  NoteMoved(impl, root);
   {
     SubtreeWalk walk(impl, root);
     for (SceneObject* o : walk.objects()) {
@@ -169,6 +176,7 @@ void EngineInternals::MarkDestroyed(Engine::Impl& impl, SceneObject& root) {
 
 void EngineInternals::MarkDestroyed(Engine::Impl& impl, Component& c) {
   c.destroyed_ = true;
+  if (c.owner_) NoteMoved(impl, *c.owner_);
   if (auto* b = dynamic_cast<Behaviour*>(&c)) impl.sequences.StopAll(*b);
 }
 

@@ -60,6 +60,8 @@ struct Engine::Impl {
   // Scenes and resources.
   std::optional<int> pendingLoad;
   uint64_t sceneChanges = 0;  // Engine::sceneChangeCount
+  bool watchMoves = false;               // Engine::WatchMoves was called
+  std::vector<Ref<SceneObject>> moved;   // Engine::movedObjects
   int sceneIndex = -1;
   std::string sceneName;
   std::unordered_map<std::string, std::unique_ptr<ObjectTree>> prefabs;  // null: failed
@@ -138,6 +140,8 @@ class EngineInternals {
   static void SyncSubtree(Engine::Impl& impl, SceneObject& root);
   static void SyncComponent(Engine::Impl& impl, Component& c);
   // Destroy requested: marks the subtree and ends its sequences; hooks run in phase 8.
+  // Lists `o` on the move watch (once until the watcher clears the list).
+  static void NoteMoved(Engine::Impl& impl, SceneObject& o);
   static void MarkDestroyed(Engine::Impl& impl, SceneObject& root);
   static void MarkDestroyed(Engine::Impl& impl, Component& c);
   // Runs OnDisable and OnDestroy now and leaves the objects to be freed.

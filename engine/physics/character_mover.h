@@ -22,6 +22,7 @@ enum CollisionFlags : uint8_t {
 
 class CharacterMover : public Collider {
  public:
+  CharacterMover() : Collider(Kind::Character) {}
   float radius = 0.5f;  // [Units: object space, times the larger horizontal scale] [Limit: > 0]
   float height = 2.0f;  // [Units: object space, times the vertical scale] end to end, caps included
   float stepOffset = 0.3f;   // [Units: world units] highest step climbed [Limit: >= 0]
@@ -37,11 +38,8 @@ class CharacterMover : public Collider {
   // Distance moved by the last Move over the frame's delta time [Units: world units / s].
   glm::vec3 velocity() const { return velocity_; }
 
-  // The capsule (radius + skinWidth margin) that stands for the mover in trigger tests.
-  bool DescribeShape(glm::vec3 scale, physics::ShapeDesc& out, std::string& error) const override;
-  bool ReadShapeInputs(ShapeInputs& out) const override;
-
  private:
+  friend class PhysicsWorld;  // writes the outcome of each move
   uint8_t flags_ = kCollidedNone;
   glm::vec3 velocity_{0.0f};
 };

@@ -7,7 +7,7 @@
 // character movers and ray casts. Enabling or disabling the component (SetEnabled), or its
 // object, adds it to or takes it out of the world; a collider taken out while overlapping
 // gets no exit. Changes to the fields are picked up before the next physics step or ray cast,
-// and by a character move once any transform or layer in the scene has changed since the last.
+// once FieldsChanged() says so.
 // A shape with no volume (a size of zero or below, a mesh collider without a mesh) stays out of
 // the world and is reported on the engine's diagnostics with the object's path.
 #include <cstdint>
@@ -25,7 +25,7 @@ namespace engine {
 
 class Rigidbody;
 namespace physics {
-struct ShapeDesc;
+struct ColliderShapes;
 }
 
 class Collider : public Component {
@@ -41,60 +41,51 @@ class Collider : public Component {
   // False, appending nothing, when the shape has no volume.
   bool AppendWorldTriangles(std::vector<glm::vec3>& out) const;
 
-  // The shape in world units for the object's scale `scale` (centred on `center`). False with
-  // the reason in `error` when the shape has no volume.
-  virtual bool DescribeShape(glm::vec3 scale, physics::ShapeDesc& out,
-                             std::string& error) const = 0;
+  // Call after changing the fields of a collider that is in the world (enabled, on an active
+  // object): they are read again before the next physics step, ray cast or character move.
+  // Colliders entering the world, moving, or changing layer are read again without it.
+  void FieldsChanged();
 
-  // The fields the shape is built from, in a form compared cheaply: the physics world skips
-  // colliders whose inputs, transform and layer are as they were at the last sync.
-  struct ShapeInputs {
-    glm::vec3 center{0.0f};
-    glm::vec4 sizes{0.0f};
-    int32_t choice = 0;
-    bool trigger = false;
-    friend bool operator==(const ShapeInputs&, const ShapeInputs&) = default;
-  };
-  // False when the shape depends on more than fits in ShapeInputs (it is then rebuilt each sync).
-  virtual bool ReadShapeInputs(ShapeInputs& out) const;
+  // What kind of shape the collider is, fixed by its class.
+  enum class Kind : uint8_t { Box, Sphere, Capsule, Mesh, Character };
+  Kind kind() const { return kind_; }
 
  protected:
+  explicit Collider(Kind kind) : kind_(kind) {}
   void OnEnable() override;
   void OnDisable() override;
 
  private:
   friend class PhysicsWorld;
+  Kind kind_;
   uint32_t slot_ = 0;   // the physics world's record of this collider; 0 while outside it
   uint64_t order_ = 0;  // creation order in the physics world, the sort key of its events
 };
 
 class BoxCollider : public Collider {
  public:
+  BoxCollider() : Collider(Kind::Box) {}
   glm::vec3 size{1.0f};  // [Units: object space] edge lengths [Limit: > 0]
 
   static void Reflect(TypeBuilder<BoxCollider>& t);
-  bool DescribeShape(glm::vec3 scale, physics::ShapeDesc& out, std::string& error) const override;
-  bool ReadShapeInputs(ShapeInputs& out) const override;
 };
 
 class SphereCollider : public Collider {
  public:
+  SphereCollider() : Collider(Kind::Sphere) {}
   float radius = 0.5f;  // [Units: object space, times the largest scale axis] [Limit: > 0]
 
   static void Reflect(TypeBuilder<SphereCollider>& t);
-  bool DescribeShape(glm::vec3 scale, physics::ShapeDesc& out, std::string& error) const override;
-  bool ReadShapeInputs(ShapeInputs& out) const override;
 };
 
 class CapsuleCollider : public Collider {
  public:
+  CapsuleCollider() : Collider(Kind::Capsule) {}
   float radius = 0.5f;    // [Units: object space] [Limit: > 0]
   float height = 2.0f;    // [Units: object space] end to end, caps included
   int32_t direction = 1;  // axis of the capsule: 0 X, 1 Y, 2 Z
 
   static void Reflect(TypeBuilder<CapsuleCollider>& t);
-  bool DescribeShape(glm::vec3 scale, physics::ShapeDesc& out, std::string& error) const override;
-  bool ReadShapeInputs(ShapeInputs& out) const override;
 };
 
 // A mesh: a primitive named by `mesh` ("cube", "sphere", "cylinder", "capsule", "quad",
@@ -106,6 +97,7 @@ class CapsuleCollider : public Collider {
 // no inside to overlap.
 class MeshCollider : public Collider {
  public:
+  MeshCollider() : Collider(Kind::Mesh) {}
   std::string mesh;
   bool convex = false;
   std::vector<glm::vec3> vertices;  // [Units: object space]
@@ -113,10 +105,9 @@ class MeshCollider : public Collider {
   std::shared_ptr<const MeshData> sharedMesh;  // set from code; takes precedence
 
   static void Reflect(TypeBuilder<MeshCollider>& t);
-  bool DescribeShape(glm::vec3 scale, physics::ShapeDesc& out, std::string& error) const override;
 
  private:
-  std::shared_ptr<const MeshData> ResolveMesh(std::string& error) const;
+  friend struct physics::ColliderShapes;  // builds and keeps the listed mesh
   // The mesh built from `vertices` / `triangles`, kept while they do not change.
   mutable std::shared_ptr<const MeshData> listed_;
   mutable std::vector<glm::vec3> listedVertices_;

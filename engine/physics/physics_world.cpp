@@ -1,12 +1,13 @@
 #include "engine/physics/physics_world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "engine/core/engine.h"
-#include "engine/physics/character_motion.h"
+#include "engine/physics/internal/character_motion.h"
 #include "engine/physics/character_mover.h"
-#include "engine/physics/physics_world_impl.h"
+#include "engine/physics/internal/physics_world_impl.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"
 
@@ -25,8 +26,7 @@ struct Owner {
 // A character mover owns its own capsule. Other colliders belong to the nearest character mover
 // or enabled Rigidbody on their object or above; with neither they are static.
 Owner OwnerOf(const Collider& c) {
-  if (auto* mover = dynamic_cast<const CharacterMover*>(&c))
-    return {OwnerKey(*mover), physics::Motion::Character};
+  if (c.kind() == Collider::Kind::Character) return {OwnerKey(c), physics::Motion::Character};
   for (const Transform* t = &c.transform(); t; t = t->parent()) {
     for (const auto& comp : t->object().components()) {
       if (comp->isDestroyed() || !comp->isEnabled()) continue;
@@ -64,10 +64,15 @@ void PhysicsWorld::Impl::Register(Collider& c) {
   r.object = &c.object();
   r.ref = Ref<Collider>(&c);
   r.live = true;
-  r.mover = dynamic_cast<const CharacterMover*>(&c) != nullptr;
+  r.mover = c.kind() == Collider::Kind::Character;
+  auto [first, added] = firstOnObject.try_emplace(r.object, index);
+  if (!added) {
+    r.nextOnObject = first->second;
+    first->second = index;
+  }
   c.slot_ = index + 1;
-  ++recordsVersion;
-  if (r.mover) ++ownersVersion;
+  MarkDirty(index);
+  if (r.mover) OwnersChanged();
 }
 
 void PhysicsWorld::Impl::Unregister(Collider& c) {
@@ -75,11 +80,26 @@ void PhysicsWorld::Impl::Unregister(Collider& c) {
   const uint32_t index = c.slot_ - 1;
   c.slot_ = 0;
   if (index >= records.size()) return;
-  RemoveBody(records[index]);
-  records[index] = Record{};
+  Record& r = records[index];
+  if (auto it = firstOnObject.find(r.object); it != firstOnObject.end()) {
+    if (it->second == index) {
+      if (r.nextOnObject == kNoRecord)
+        firstOnObject.erase(it);
+      else
+        it->second = r.nextOnObject;
+    } else {
+      for (uint32_t at = it->second; at != kNoRecord; at = records[at].nextOnObject)
+        if (records[at].nextOnObject == index) {
+          records[at].nextOnObject = r.nextOnObject;
+          break;
+        }
+    }
+  }
+  const bool mover = r.mover;
+  RemoveBody(r);
+  r = Record{};
   freeRecords.push_back(index);
-  ++recordsVersion;
-  if (dynamic_cast<const CharacterMover*>(&c)) ++ownersVersion;
+  if (mover) OwnersChanged();
 }
 
 PhysicsWorld::Impl::Record* PhysicsWorld::Impl::RecordOf(const Collider& c) {
@@ -88,9 +108,25 @@ PhysicsWorld::Impl::Record* PhysicsWorld::Impl::RecordOf(const Collider& c) {
   return r.live ? &r : nullptr;
 }
 
+uint32_t PhysicsWorld::Impl::FirstOn(const SceneObject& o) const {
+  const auto it = firstOnObject.find(&o);
+  return it == firstOnObject.end() ? kNoRecord : it->second;
+}
+
+void PhysicsWorld::Impl::MarkDirty(uint32_t index) {
+  Record& r = records[index];
+  if (r.dirty) return;
+  r.dirty = true;
+  dirty.push_back(index);
+}
+
+void PhysicsWorld::Impl::MarkDirty(const Collider& c) {
+  if (RecordOf(c)) MarkDirty(c.slot_ - 1);
+}
+
 void PhysicsWorld::Impl::RemoveBody(Record& r) {
-  if (r.body) world.Remove(r.body);
-  r.body = {};
+  if (r.built.body) world.Remove(r.built.body);
+  r.built.body = {};
 }
 
 std::string PhysicsWorld::Impl::Describe(const Collider& c) const {
@@ -98,66 +134,110 @@ std::string PhysicsWorld::Impl::Describe(const Collider& c) const {
   return (type ? type->name : std::string("Collider")) + " on '" + c.object().path() + "'";
 }
 
+void PhysicsWorld::Impl::Report(Record& r, const std::string& fault) {
+  if (r.reported == fault) return;
+  r.reported = fault;
+  engine.diagnostics().Warn(Describe(*r.collider) + ": " + fault + "; it takes no part in physics");
+}
+
+void PhysicsWorld::Impl::SyncChanged() {
+  if (ownersVersion != ownersMarked) {
+    ownersMarked = ownersVersion;
+    for (uint32_t i = 0; i < records.size(); ++i)
+      if (records[i].live) MarkDirty(i);
+  }
+  // Objects that moved, changed layer or parent, or are on their way out: their colliders and
+  // those below them.
+  const std::vector<Ref<SceneObject>>& moved = engine.movedObjects();
+  if (!moved.empty()) {
+    for (const Ref<SceneObject>& ref : moved) {
+      const SceneObject* o = ref.get();
+      if (!o) continue;
+      walk.assign(1, &o->transform());
+      while (!walk.empty()) {
+        const Transform* t = walk.back();
+        walk.pop_back();
+        for (uint32_t at = FirstOn(t->object()); at != kNoRecord; at = records[at].nextOnObject)
+          MarkDirty(at);
+        walk.insert(walk.end(), t->children().begin(), t->children().end());
+      }
+    }
+    engine.ClearMoved();
+  }
+  if (dirty.empty()) return;
+  // In record order, as a sync of every record would meet them.
+  std::sort(dirty.begin(), dirty.end());
+  for (uint32_t index : dirty) {
+    Record& r = records[index];
+    r.dirty = false;
+    if (r.live) Sync(index);
+  }
+  dirty.clear();
+}
+
 void PhysicsWorld::Impl::SyncAll() {
   for (uint32_t i = 0; i < records.size(); ++i)
-    if (records[i].live) Sync(i);
-  synced = Marks();
+    if (records[i].live) MarkDirty(i);
+  SyncChanged();
 }
 
-bool PhysicsWorld::Impl::Unchanged(const Record& r) const {
-  if (!r.body || !r.inputsKnown || r.ownersSeen != ownersVersion || r.collider->isDestroyed() ||
-      r.transform->worldChangeCount() != r.stamp || r.object->layer() != r.layer)
-    return false;
-  Collider::ShapeInputs inputs;
-  return r.collider->ReadShapeInputs(inputs) && inputs == r.inputs;
+PhysicsWorld::Impl::Reading PhysicsWorld::Impl::Read(const Record& r) const {
+  Reading now;
+  now.stamp = r.transform->worldChangeCount();
+  now.moved = now.stamp != r.pose.stamp;
+  now.inputsKnown = physics::ColliderShapes::ReadInputs(*r.collider, now.inputs);
+  now.layer = r.object->layer();
+  return now;
 }
 
-PhysicsWorld::Impl::SyncMarks PhysicsWorld::Impl::Marks() const {
-  return {engine.sceneChangeCount(), recordsVersion, ownersVersion};
+// True when the body is as the collider, its transform and its layer make it.
+bool PhysicsWorld::Impl::Unchanged(const Record& r, const Reading& now) const {
+  return r.built.body && r.built.inputsKnown && now.inputsKnown && !now.moved &&
+         r.ownersSeen == ownersVersion && now.layer == r.built.layer &&
+         now.inputs == r.built.inputs;
 }
 
 void PhysicsWorld::Impl::Sync(uint32_t index) {
   Record& r = records[index];
-  const Collider& c = *r.collider;
-  if (c.isDestroyed()) {
+  if (r.collider->isDestroyed()) {
     RemoveBody(r);
     return;
   }
-  // Most colliders do not change from one sync to the next: nothing to rebuild or move.
-  if (Unchanged(r)) return;
+  const Reading now = Read(r);
+  // Most colliders listed did not change in a way that matters: nothing to rebuild or move.
+  if (Unchanged(r, now)) return;
+  Apply(index, now);
+}
+
+void PhysicsWorld::Impl::Apply(uint32_t index, const Reading& now) {
+  Record& r = records[index];
+  const Collider& c = *r.collider;
+  const Transform& t = *r.transform;
+  r.built.inputsKnown = false;
   // The world pose is read again only when the transform or one above it changed.
-  const Transform& t = c.transform();
-  const uint64_t stamp = t.worldChangeCount();
-  const bool moved = stamp != r.stamp;
-  Collider::ShapeInputs inputs;
-  const bool inputsKnown = c.ReadShapeInputs(inputs);
-  const int layer = c.object().layer();
-  r.inputsKnown = false;
-  if (moved) {
-    r.stamp = stamp;
-    r.origin = t.position();
-    r.turn = t.rotation();
-    r.scale = t.lossyScale();
+  if (now.moved) {
+    r.pose.stamp = now.stamp;
+    r.pose.origin = t.position();
+    r.pose.turn = t.rotation();
+    r.pose.scale = t.lossyScale();
   }
   physics::ShapeDesc shape;
   std::string error;
-  if (!c.DescribeShape(r.scale, shape, error)) {
+  if (!physics::ColliderShapes::Describe(c, r.pose.scale, &meshLookup, shape, error)) {
     RemoveBody(r);
-    if (r.reported != error) {
-      r.reported = error;
-      engine.diagnostics().Warn(Describe(c) + ": " + error + "; it takes no part in physics");
-    }
+    Report(r, error);
     return;
   }
-  const glm::vec3 position = r.origin + r.turn * (c.center * r.scale);
-  const glm::quat rotation = r.mover ? glm::quat(1, 0, 0, 0) : r.turn;
+  const glm::vec3 position = r.pose.origin + r.pose.turn * (c.center * r.pose.scale);
+  const glm::quat rotation = r.mover ? glm::quat(1, 0, 0, 0) : r.pose.turn;
   // The owning body changes only when bodies come or go, or the object is re-parented.
   std::size_t chain = 0;
-  if (moved)
+  if (now.moved)
     for (const Transform* a = &t; a; a = a->parent())
       chain = chain * 31u + reinterpret_cast<std::uintptr_t>(a);
-  if (!r.body || r.ownersSeen != ownersVersion || (moved && chain != r.chainSeen)) {
-    if (!moved)
+  Built& b = r.built;
+  if (!b.body || r.ownersSeen != ownersVersion || (now.moved && chain != r.chainSeen)) {
+    if (!now.moved)
       for (const Transform* a = &t; a; a = a->parent())
         chain = chain * 31u + reinterpret_cast<std::uintptr_t>(a);
     const Owner owner = OwnerOf(c);
@@ -167,103 +247,105 @@ void PhysicsWorld::Impl::Sync(uint32_t index) {
     r.chainSeen = chain;
   }
   const bool trigger = c.isTrigger && !r.mover;
-  if (r.body && (r.trigger != trigger || r.bodyMotion != r.motion || r.bodyOwner != r.owner))
+  if (b.body && (b.trigger != trigger || b.motion != r.motion || b.owner != r.owner))
     RemoveBody(r);  // these decide which pairs exist: the body is built anew
-  if (!r.body) {
+  if (!b.body) {
     physics::BodyDesc d;
     d.shape = shape;
     d.position = position;
     d.rotation = rotation;
-    d.layer = layer;
+    d.layer = now.layer;
     d.trigger = trigger;
     d.motion = r.motion;
     d.order = c.order_;
     d.owner = r.owner;
     d.user = index;
-    r.body = world.Add(d);
+    b.body = world.Add(d);
   } else {
-    if (!(shape == r.shape) && !world.SetShape(r.body, shape)) RemoveBody(r);
-    if (r.body) {
-      if (position != r.position || rotation != r.rotation)
-        world.SetPose(r.body, position, rotation);
-      if (layer != r.layer) world.SetLayer(r.body, layer);
+    if (!(shape == b.shape) && !world.SetShape(b.body, shape)) RemoveBody(r);
+    if (b.body) {
+      if (position != b.position || rotation != b.rotation)
+        world.SetPose(b.body, position, rotation);
+      if (now.layer != b.layer) world.SetLayer(b.body, now.layer);
     }
   }
-  if (!r.body) {
-    const std::string fault = "the shape is too thin or degenerate to build";
-    if (r.reported != fault) {
-      r.reported = fault;
-      engine.diagnostics().Warn(Describe(c) + ": " + fault + "; it takes no part in physics");
-    }
+  if (!b.body) {
+    Report(r, "the shape is too thin or degenerate to build");
     return;
   }
   if (!r.reported.empty()) r.reported.clear();
-  r.position = position;
-  r.rotation = rotation;
-  if (!(shape == r.shape)) r.shape = std::move(shape);
-  r.trigger = trigger;
-  r.layer = layer;
-  r.bodyMotion = r.motion;
-  r.bodyOwner = r.owner;
-  r.inputs = inputs;
-  r.inputsKnown = inputsKnown;
+  b.position = position;
+  b.rotation = rotation;
+  if (!(shape == b.shape)) b.shape = std::move(shape);
+  b.trigger = trigger;
+  b.layer = now.layer;
+  b.motion = r.motion;
+  b.owner = r.owner;
+  b.inputs = now.inputs;
+  b.inputsKnown = now.inputsKnown;
 }
 
 // --- Step and callbacks ------------------------------------------------------------------
 
 void PhysicsWorld::Impl::Step() {
-  // 1. Transforms are the truth: bring the bodies up to date.
-  SyncAll();
+  // 1. Transforms are the truth: bring the bodies that changed up to date.
+  SyncChanged();
   // 2. Overlaps against the previous step.
   events.clear();
   world.Step(events);
   if (events.empty()) return;
   // 3. Callbacks. Handlers may add, disable or destroy colliders: every event is resolved to
-  // handles first, and each call checks that both sides are still live.
-  struct Pending {
-    physics::EventKind kind;
-    Ref<Collider> a, b;
-    glm::vec3 point, normal;
-  };
-  std::vector<Pending> pending;
-  pending.reserve(events.size());
+  // handles first, and each call checks that both sides are still live. The buffers are taken
+  // for the dispatch (a step run from a handler starts with empty ones) and given back after.
+  std::vector<Pending> calls;
+  calls.swap(pending);
+  std::vector<Ref<Behaviour>> behaviours;
+  behaviours.swap(receivers);
   for (const physics::ContactEvent& e : events)
-    pending.push_back({e.kind, records[e.userA].ref, records[e.userB].ref, e.point, e.normal});
-  auto callOn = [](const Pending& p, const Ref<Collider>& self, const Ref<Collider>& other,
-                   glm::vec3 normal) {
-    if (!Live(self) || !Live(other)) return;
-    std::vector<Ref<SceneObject>> receivers{Ref<SceneObject>(&self->object())};
-    if (Rigidbody* body = self->attachedRigidbody(); body && &body->object() != &self->object())
-      receivers.emplace_back(&body->object());
-    for (const Ref<SceneObject>& object : receivers) {
-      if (!object) continue;
-      std::vector<Ref<Behaviour>> behaviours;
-      for (const auto& comp : object->components())
-        if (auto* b = dynamic_cast<Behaviour*>(comp.get())) behaviours.emplace_back(b);
-      for (const Ref<Behaviour>& b : behaviours) {
-        if (!Live(self) || !Live(other)) return;
-        if (!b || !b->isActiveAndEnabled()) continue;
-        switch (p.kind) {
-          case physics::EventKind::TriggerEnter:
-            b->OnTriggerEnter(*other);
-            break;
-          case physics::EventKind::TriggerExit:
-            b->OnTriggerExit(*other);
-            break;
-          case physics::EventKind::CollisionEnter:
-            b->OnCollisionEnter(Collision{other.get(), p.point, normal});
-            break;
-        }
+    calls.push_back({e.kind, records[e.userA].ref, records[e.userB].ref, e.point, e.normal});
+  auto callOnObject = [&behaviours](const Pending& p, const Ref<Collider>& self,
+                                    const Ref<Collider>& other, SceneObject& object,
+                                    glm::vec3 normal) {
+    behaviours.clear();
+    for (const auto& comp : object.components())
+      if (auto* b = dynamic_cast<Behaviour*>(comp.get())) behaviours.emplace_back(b);
+    for (const Ref<Behaviour>& b : behaviours) {
+      if (!Live(self) || !Live(other)) return;
+      if (!b || !b->isActiveAndEnabled()) continue;
+      switch (p.kind) {
+        case physics::EventKind::TriggerEnter:
+          b->OnTriggerEnter(*other);
+          break;
+        case physics::EventKind::TriggerExit:
+          b->OnTriggerExit(*other);
+          break;
+        case physics::EventKind::CollisionEnter:
+          b->OnCollisionEnter(Collision{other.get(), p.point, normal});
+          break;
       }
     }
   };
+  auto callOn = [&callOnObject](const Pending& p, const Ref<Collider>& self,
+                                const Ref<Collider>& other, glm::vec3 normal) {
+    if (!Live(self) || !Live(other)) return;
+    const Ref<SceneObject> own(&self->object());
+    Ref<SceneObject> body;
+    if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->object() != &self->object())
+      body = Ref<SceneObject>(&rb->object());
+    if (SceneObject* o = own.get()) callOnObject(p, self, other, *o, normal);
+    if (SceneObject* o = body.get()) callOnObject(p, self, other, *o, normal);
+  };
   dispatching = true;
-  for (const Pending& p : pending) {
+  for (const Pending& p : calls) {
     // The normal points from b toward a: away from the other collider, seen from a.
     callOn(p, p.a, p.b, p.normal);
     callOn(p, p.b, p.a, -p.normal);
   }
   dispatching = false;
+  calls.clear();
+  behaviours.clear();
+  if (pending.capacity() < calls.capacity()) pending.swap(calls);
+  if (receivers.capacity() < behaviours.capacity()) receivers.swap(behaviours);
 }
 
 // --- Queries -----------------------------------------------------------------------------
@@ -288,9 +370,8 @@ RaycastHit PhysicsWorld::Impl::ToHit(const physics::Hit& h) const {
 
 void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, uint8_t& flags,
                                        glm::vec3& velocity) {
-  // Character moves come many to a frame: the whole world is brought up to date only when
-  // something in the scene moved (or colliders came or went) since the last time.
-  if (!(synced == Marks())) SyncAll();
+  // Bodies that changed since the last query, step or move are brought up to date first.
+  SyncChanged();
   Transform& t = mover.transform();
   const glm::vec3 scale = glm::abs(t.lossyScale());
   const glm::vec3 origin = t.position();
@@ -312,9 +393,9 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
     // With no other collider on the object, the owner check above already leaves the mover's
     // own body out.
     int colliders = 0;
-    for (const auto& component : mover.object().components())
-      if (dynamic_cast<const Collider*>(component.get())) ++colliders;
-    if (colliders > 1 || !own || own->owner == 0 || own->bodyOwner != own->owner)
+    for (uint32_t at = FirstOn(mover.object()); at != kNoRecord; at = records[at].nextOnObject)
+      ++colliders;
+    if (colliders > 1 || !own || own->owner == 0 || own->built.owner != own->owner)
       m.filter.ignore = [this, self](uint32_t user) {
         const Record& r = records[user];
         return r.live && r.transform == self;
@@ -331,16 +412,14 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
   }
   const physics::MotionResult result = physics::MoveCapsule(world, m, centre, delta, &moveScratch);
   const glm::vec3 moved = result.centre - centre;
-  if (own && own->body) NoteTriggersPassed(*own, m, centre, moved);
+  if (own && own->built.body) NoteTriggersPassed(*own, m, centre, moved);
   t.SetPosition(origin + moved);
   flags = result.flags;
   const float dt = engine.time().deltaTime;
   velocity = dt > 0.0f ? moved / dt : glm::vec3(0.0f);
-  if (own) {
-    Sync(mover.slot_ - 1);
-    // Colliders below the mover moved with it and are brought up to date by the next sync.
-    if (t.childCount() == 0) synced = Marks();
-  }
+  // The mover's own body follows at once; colliders below it follow at the next sync, which
+  // finds the object listed as moved.
+  if (own) Sync(mover.slot_ - 1);
 }
 
 // A move longer than the capsule's radius could carry it across a trigger volume that it
@@ -355,9 +434,10 @@ void PhysicsWorld::Impl::NoteTriggersPassed(const Record& own, const physics::Ca
   const int samples = static_cast<int>(std::ceil(length / m.radius));
   for (int i = 1; i <= samples; ++i) {
     const glm::vec3 at = centre + moved * (static_cast<float>(i) / static_cast<float>(samples));
-    for (const physics::Penetration& p : world.OverlapCapsule(m.radius, m.height, at, filter)) {
+    world.OverlapCapsule(m.radius, m.height, at, filter, overlapScratch);
+    for (const physics::Penetration& p : overlapScratch) {
       const physics::BodyDesc* desc = world.Find(p.body);
-      if (desc && desc->trigger) world.NotePassedThrough(own.body, p.body);
+      if (desc && desc->trigger) world.NotePassedThrough(own.built.body, p.body);
     }
   }
 }
@@ -365,6 +445,7 @@ void PhysicsWorld::Impl::NoteTriggersPassed(const Record& own, const physics::Ca
 // --- PhysicsWorld ------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
+  engine.WatchMoves();
   for (Collider* c : engine.FindAll<Collider>())
     if (c->isActiveAndEnabled()) impl_->Register(*c);
 }
@@ -395,7 +476,7 @@ uint32_t PhysicsWorld::LayerCollisionMask(int layer) const {
 std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction,
                                                 float maxDistance, uint32_t layerMask,
                                                 QueryTriggers triggers) {
-  impl_->SyncAll();
+  impl_->SyncChanged();
   auto hit = impl_->world.Raycast(origin, direction, maxDistance,
                                   impl_->RayFilter(layerMask, triggers, queriesHitTriggers));
   if (!hit) return std::nullopt;
@@ -405,7 +486,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction,
                                                  float maxDistance, uint32_t layerMask,
                                                  QueryTriggers triggers) {
-  impl_->SyncAll();
+  impl_->SyncChanged();
   std::vector<RaycastHit> out;
   for (const physics::Hit& h :
        impl_->world.RaycastAll(origin, direction, maxDistance,
@@ -414,8 +495,18 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 dir
   return out;
 }
 
+uint8_t PhysicsWorld::MoveCharacter(CharacterMover& mover, glm::vec3 delta) {
+  if (!mover.isActiveAndEnabled()) return kCollidedNone;
+  impl_->MoveCharacter(mover, delta, mover.flags_, mover.velocity_);
+  return mover.flags_;
+}
+
 void PhysicsWorld::SetMeshLookup(MeshLookup lookup) {
   impl_->meshLookup = std::move(lookup);
+}
+
+const PhysicsWorld::MeshLookup& PhysicsWorld::meshLookup() const {
+  return impl_->meshLookup;
 }
 
 void PhysicsWorld::SyncTransforms() {

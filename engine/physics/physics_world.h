@@ -7,8 +7,9 @@
 //   physics.IgnoreLayerCollision(2, 2);         // lasts as long as the engine, across scenes
 //   if (auto hit = physics.Raycast(origin, dir)) { ... hit->collider->object() ... }
 //
-// Each physics step: colliders whose transform or settings changed since the last step are
-// brought up to date (transforms are the truth), overlaps are found and compared with the
+// Each physics step: colliders that entered the world, moved (their transform or one above
+// it), changed layer or were told of new fields (Collider::FieldsChanged) since the last step
+// are brought up to date (transforms are the truth), overlaps are found and compared with the
 // previous step, and then the callbacks run, exits first, each group in the creation order of
 // the colliders involved:
 //   - OnTriggerEnter / OnTriggerExit(other) for a pair in which at least one collider is a
@@ -35,6 +36,7 @@
 
 namespace engine {
 
+class CharacterMover;
 class Collider;
 class Engine;
 class SceneObject;
@@ -85,13 +87,19 @@ class PhysicsWorld final : public Subsystem {
                                      uint32_t layerMask = kDefaultRaycastLayers,
                                      QueryTriggers triggers = QueryTriggers::UseGlobal);
 
+  // Moves the mover's object by `delta` (world units) as far as the world allows, sliding along
+  // what it meets (CharacterMover::Move calls this); returns the CollisionFlags of what was hit.
+  uint8_t MoveCharacter(CharacterMover& mover, glm::vec3 delta);
+
   // Where a mesh collider without a mesh of its own gets one: typically the mesh the object is
   // drawn with. Null when the object has none.
   using MeshLookup = std::function<std::shared_ptr<const MeshData>(const SceneObject&)>;
   void SetMeshLookup(MeshLookup lookup);
+  const MeshLookup& meshLookup() const;
 
-  // Brings every collider up to date with its transform and settings now (queries and steps do
-  // this themselves).
+  // Brings every collider up to date with its transform and fields now, whether or not
+  // FieldsChanged was called (queries, moves and steps bring those that changed up to date
+  // themselves).
   void SyncTransforms();
   std::size_t colliderCount() const;  // colliders in the world
 
@@ -101,10 +109,8 @@ class PhysicsWorld final : public Subsystem {
   struct Impl;
 
  private:
-  friend class Collider;
-  friend class CharacterMover;
-  friend class MeshCollider;
-  friend class Rigidbody;
+  friend class Collider;   // enters and leaves the world
+  friend class Rigidbody;  // changes which body the colliders below it belong to
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,7 +1,7 @@
 #include "engine/physics/rigidbody.h"
 
 #include "engine/core/engine.h"
-#include "engine/physics/physics_world_impl.h"
+#include "engine/physics/internal/physics_world_impl.h"
 
 namespace engine {
 
@@ -11,11 +11,11 @@ void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
 
 // Colliders below a body change owner and motion: the world works them out again.
 void Rigidbody::OnEnable() {
-  if (auto* world = engine().Get<PhysicsWorld>()) ++world->impl_->ownersVersion;
+  if (auto* world = engine().Get<PhysicsWorld>()) world->impl_->OwnersChanged();
 }
 
 void Rigidbody::OnDisable() {
-  if (auto* world = engine().Get<PhysicsWorld>()) ++world->impl_->ownersVersion;
+  if (auto* world = engine().Get<PhysicsWorld>()) world->impl_->OwnersChanged();
 }
 
 }  // namespace engine

@@ -23,6 +23,7 @@ SceneObject::~SceneObject() {
 void SceneObject::SetLayer(int layer) {
   layer_ = std::clamp(layer, 0, 31);
   ++EngineInternals::Of(engine_).sceneChanges;
+  EngineInternals::NoteMoved(EngineInternals::Of(engine_), *this);
 }
 
 bool SceneObject::activeInHierarchy() const {

@@ -176,6 +176,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
                                         ? oldWorldChanges + 1 - parentChanges
                                         : uint64_t{0});
   ++EngineInternals::Of(owner_.engine()).sceneChanges;
+  EngineInternals::NoteMoved(EngineInternals::Of(owner_.engine()), owner_);
 
   if (keepWorld) {
     SetPosition(worldPos);
@@ -225,6 +226,7 @@ Transform* Transform::root() {
 void Transform::Changed() {
   ++changes_;
   ++EngineInternals::Of(owner_.engine()).sceneChanges;
+  EngineInternals::NoteMoved(EngineInternals::Of(owner_.engine()), owner_);
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {

@@ -79,6 +79,8 @@ class Transform {
  private:
   friend class SceneObject;
   friend class Scene;
+  friend class Engine;
+  friend class EngineInternals;
   void Changed();  // counts a change here and in the engine's scene change count
   SceneObject& owner_;
   Transform* parent_ = nullptr;
@@ -87,6 +89,7 @@ class Transform {
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   uint64_t changes_ = 0;
+  bool listedMoved_ = false;  // on the engine's move watch (Engine::movedObjects)
 };
 
 // Euler (degrees, applied z, x, y) to quaternion and back (each angle in 0..360).

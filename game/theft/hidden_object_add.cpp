@@ -81,6 +81,7 @@ void HiddenObjectAdd::MakeStealable(SceneObject& loot) {
   if (!mesh) mesh = loot.AddComponent<engine::MeshCollider>();
   mesh->convex = true;
   mesh->isTrigger = true;
+  mesh->FieldsChanged();  // an existing collider may already be in the world
 
   auto* body = loot.GetComponent<engine::Rigidbody>();
   if (!body) {

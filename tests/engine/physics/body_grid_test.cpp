@@ -1,4 +1,4 @@
-#include "engine/physics/body_grid.h"
+#include "engine/physics/internal/body_grid.h"
 
 #include <algorithm>
 #include <cmath>

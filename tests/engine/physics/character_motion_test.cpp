@@ -1,4 +1,4 @@
-#include "engine/physics/character_motion.h"
+#include "engine/physics/internal/character_motion.h"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/physics/collision_world.h"
+#include "engine/physics/internal/collision_world.h"
 
 #include <algorithm>
 #include <cmath>

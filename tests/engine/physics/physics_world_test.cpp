@@ -169,7 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {MoveOut, kNone}}},
         TriggerCase{
             "TriggerMadeAfterwardsFromCode",
-            {{[](VolumeScene& s) { s.moverCollider->isTrigger = true; }, kNone}, {MoveIn, kEnter}}},
+            {{[](VolumeScene& s) {
+                s.moverCollider->isTrigger = true;
+                s.moverCollider->FieldsChanged();
+              },
+              kNone},
+             {MoveIn, kEnter}}},
         TriggerCase{"ScaledVolumeReachesFurther",
                     {{[](VolumeScene& s) {
                         s.volume->transform().SetLocalScale({4, 1, 1});

@@ -1,4 +1,4 @@
-#include "engine/physics/upright_capsule.h"
+#include "engine/physics/internal/upright_capsule.h"
 
 #include <cmath>
 #include <optional>

@@ -21,7 +21,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/math/primitive_mesh.h"
-#include "engine/physics/layer_matrix.h"
+#include "engine/physics/internal/layer_matrix.h"
 
 namespace engine::physics {
 
@@ -101,6 +101,8 @@ class NearBodies {
     glm::vec3 lo, hi;
   };
   std::size_t size() const { return slots_.size(); }
+  // Room for the overlap tests of a move, kept from move to move.
+  std::vector<Penetration> overlaps;
 
  private:
   friend class CollisionWorld;
@@ -156,6 +158,9 @@ class CollisionWorld {
   std::vector<Penetration> OverlapCapsule(float radius, float height, glm::vec3 centre,
                                           const QueryFilter& filter,
                                           const NearBodies* near = nullptr) const;
+  // The same into `out` (emptied first), which keeps its room from call to call.
+  void OverlapCapsule(float radius, float height, glm::vec3 centre, const QueryFilter& filter,
+                      std::vector<Penetration>& out, const NearBodies* near = nullptr) const;
   // True when sideways sweeps of an upright capsule within `reach` (horizontally) of `centre`
   // meet the bodies gathered in `near` alike at every centre height from centre.y up to
   // centre.y + rise: each body that could be met there stands upright over all those heights

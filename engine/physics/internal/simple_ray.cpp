@@ -1,4 +1,4 @@
-#include "engine/physics/simple_ray.h"
+#include "engine/physics/internal/simple_ray.h"
 
 #include <algorithm>
 #include <cmath>

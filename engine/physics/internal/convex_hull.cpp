@@ -1,4 +1,4 @@
-#include "engine/physics/convex_hull.h"
+#include "engine/physics/internal/convex_hull.h"
 
 #include <utility>
 

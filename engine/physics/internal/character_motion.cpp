@@ -1,8 +1,9 @@
-#include "engine/physics/character_motion.h"
+#include "engine/physics/internal/character_motion.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include <glm/gtc/constants.hpp>
 
@@ -53,7 +54,8 @@ class Mover {
   // inside), deepest first.
   glm::vec3 Recover(glm::vec3 pos) const {
     for (int pass = 0; pass < kRecoverPasses; ++pass) {
-      auto pens = world_.OverlapCapsule(m_.radius, m_.height, pos, filter_, &near_);
+      std::vector<Penetration>& pens = near_.overlaps;
+      world_.OverlapCapsule(m_.radius, m_.height, pos, filter_, pens, &near_);
       if (pens.empty()) break;
       auto deepest = std::max_element(
           pens.begin(), pens.end(), [](const auto& a, const auto& b) { return a.depth < b.depth; });

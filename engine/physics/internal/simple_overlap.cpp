@@ -1,11 +1,11 @@
-#include "engine/physics/simple_overlap.h"
+#include "engine/physics/internal/simple_overlap.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/physics/upright_capsule.h"
+#include "engine/physics/internal/upright_capsule.h"
 
 namespace engine::physics {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/physics/collision_world.h"
+#include "engine/physics/internal/collision_world.h"
 
 namespace engine::physics {
 

@@ -1,0 +1,178 @@
+#include <algorithm>
+#include <iterator>
+
+#include "engine/physics/internal/collision_world_impl.h"
+#include "engine/physics/internal/simple_overlap.h"
+
+namespace engine::physics {
+
+bool CollisionWorld::Impl::Overlaps(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
+              glm::vec3& point, glm::vec3& normal) {
+  btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1,
+                              -1);
+  btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1,
+                              -1);
+  if (!pair.m_algorithm)
+    pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  if (!pair.m_algorithm) return false;
+  manifolds.resize(0);
+  pair.m_algorithm->getAllContactManifolds(manifolds);
+  for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+  btManifoldResult result(&w0, &w1);
+  pair.m_algorithm->processCollision(&w0, &w1, world.getDispatchInfo(), &result);
+  manifolds.resize(0);
+  pair.m_algorithm->getAllContactManifolds(manifolds);
+  float deepest = 0.0f;
+  bool found = false;
+  for (int i = 0; i < manifolds.size(); ++i) {
+    const btPersistentManifold* m = manifolds[i];
+    const bool swapped = m->getBody0() != o0;
+    for (int c = 0; c < m->getNumContacts(); ++c) {
+      const btManifoldPoint& cp = m->getContactPoint(c);
+      const float dist = cp.getDistance();
+      if (dist < 0.0f && (!found || dist < deepest)) {
+        found = true;
+        deepest = dist;
+        // normalWorldOnB points from the manifold's body1 toward body0.
+        normal = ToGlm(swapped ? -cp.m_normalWorldOnB : cp.m_normalWorldOnB);
+        point = ToGlm(swapped ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB());
+      }
+    }
+  }
+  return found;
+}
+
+void CollisionWorld::NotePassedThrough(BodyId mover, BodyId other) {
+  if (mover == other || !impl_->Get(mover) || !impl_->Get(other)) return;
+  impl_->passed.emplace_back(mover, other);
+}
+
+void CollisionWorld::Step(std::vector<ContactEvent>& out) {
+  Impl& w = *impl_;
+  const bool layersChanged = w.layers.version() != w.layersSeen;
+  // Nothing added, moved, changed or passed through since the last step: every pair is as it
+  // was, and nothing is sent.
+  if (w.dirtyList.empty() && w.passed.empty() && !layersChanged) return;
+  w.layersSeen = w.layers.version();
+  // 1. Broadphase: bodies moved since the last step were re-sorted as they moved.
+  w.broadphase->calculateOverlappingPairs(&w.dispatcher);
+
+  // 2. A pair of two unmoved bodies keeps its last result (bodies that change are marked dirty,
+  // and removed ones took their pairs with them): only pairs with a moved body are tested.
+  w.current.clear();
+  if (!layersChanged)
+    for (const PairState& p : w.prev)
+      if (!w.slots[p.a.index].dirty && !w.slots[p.b.index].dirty) w.current.push_back(p);
+  const auto kept = static_cast<std::ptrdiff_t>(w.current.size());
+  btBroadphasePairArray& pairs = w.world.getPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    btBroadphasePair& pair = pairs[i];
+    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const Impl::Slot* s0 = w.SlotOf(o0);
+    const Impl::Slot* s1 = w.SlotOf(o1);
+    if (!s0 || !s1 || (!s0->dirty && !s1->dirty && !layersChanged)) continue;
+    const PairKind kind = KindOf(s0->desc, s1->desc);
+    if (kind == PairKind::None || !w.layers.Collides(s0->desc.layer, s1->desc.layer)) continue;
+    if (s0->desc.order > s1->desc.order) {
+      std::swap(o0, o1);
+      std::swap(s0, s1);
+    }
+    PairState state;
+    state.orderA = s0->desc.order;
+    state.orderB = s1->desc.order;
+    state.a = w.IdOf(o0);
+    state.b = w.IdOf(o1);
+    state.kind = kind;
+    const std::optional<bool> simple =
+        SimpleOverlap(s0->desc, s0->upright ? &*s0->upright : nullptr, s1->desc,
+                      s1->upright ? &*s1->upright : nullptr, state.point, state.normal);
+    if (simple ? *simple : w.Overlaps(pair, o0, o1, state.point, state.normal))
+      w.current.push_back(state);
+  }
+  // The kept pairs are in order already: the tested ones are sorted and merged in, through a
+  // buffer that keeps its room from step to step.
+  std::sort(w.current.begin() + kept, w.current.end(), PairLess);
+  w.merged.clear();
+  std::merge(w.current.begin(), w.current.begin() + kept, w.current.begin() + kept,
+             w.current.end(), std::back_inserter(w.merged), PairLess);
+  w.current.swap(w.merged);
+
+  // 3. Differences with the previous step: exits first, then entries, in pair order.
+  auto same = [](const PairState& x, const PairState& y) {
+    return x.orderA == y.orderA && x.orderB == y.orderB && x.a == y.a && x.b == y.b;
+  };
+  auto emit = [&out, &w](EventKind kind, const PairState& p) {
+    ContactEvent e;
+    e.kind = kind;
+    e.a = p.a;
+    e.b = p.b;
+    e.userA = w.Get(p.a)->desc.user;
+    e.userB = w.Get(p.b)->desc.user;
+    e.point = p.point;
+    e.normal = p.normal;
+    out.push_back(e);
+  };
+  {
+    std::size_t j = 0;
+    for (const PairState& p : w.prev) {
+      while (j < w.current.size() && PairLess(w.current[j], p)) ++j;
+      const bool still = j < w.current.size() && same(w.current[j], p);
+      if (still || p.kind != PairKind::Trigger) continue;
+      const Impl::Slot* a = w.Get(p.a);
+      const Impl::Slot* b = w.Get(p.b);
+      // A pair the layer matrix now keeps apart ends silently, like a disabled collider.
+      if (a && b && w.layers.Collides(a->desc.layer, b->desc.layer))
+        emit(EventKind::TriggerExit, p);
+    }
+  }
+  {
+    std::size_t j = 0;
+    for (const PairState& p : w.current) {
+      while (j < w.prev.size() && PairLess(w.prev[j], p)) ++j;
+      if (j < w.prev.size() && same(w.prev[j], p)) continue;
+      emit(p.kind == PairKind::Trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, p);
+    }
+  }
+  // 4. Trigger volumes passed through between the two steps, met at neither: in and out.
+  if (!w.passed.empty()) {
+    std::vector<PairState>& through = w.through;
+    through.clear();
+    for (const auto& [x, y] : w.passed) {
+      const Impl::Slot* s0 = w.Get(x);
+      const Impl::Slot* s1 = w.Get(y);
+      if (!s0 || !s1 || KindOf(s0->desc, s1->desc) != PairKind::Trigger ||
+          !w.layers.Collides(s0->desc.layer, s1->desc.layer))
+        continue;
+      PairState state;
+      state.a = x;
+      state.b = y;
+      if (s0->desc.order > s1->desc.order) std::swap(state.a, state.b);
+      state.orderA = std::min(s0->desc.order, s1->desc.order);
+      state.orderB = std::max(s0->desc.order, s1->desc.order);
+      state.kind = PairKind::Trigger;
+      through.push_back(state);
+    }
+    std::sort(through.begin(), through.end(), PairLess);
+    through.erase(std::unique(through.begin(), through.end(), same), through.end());
+    auto met = [&same](const std::vector<PairState>& list, const PairState& p) {
+      const auto it = std::lower_bound(list.begin(), list.end(), p, PairLess);
+      return it != list.end() && same(*it, p);
+    };
+    for (const PairState& p : through) {
+      if (met(w.prev, p) || met(w.current, p)) continue;
+      emit(EventKind::TriggerEnter, p);
+      emit(EventKind::TriggerExit, p);
+    }
+    w.passed.clear();
+  }
+  w.prev.swap(w.current);
+  for (uint32_t index : w.dirtyList) w.slots[index].dirty = false;
+  w.dirtyList.clear();
+}
+
+std::size_t CollisionWorld::trackedPairCount() const {
+  return impl_->prev.size();
+}
+
+}  // namespace engine::physics

@@ -1,0 +1,385 @@
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <unordered_map>
+
+#include "engine/physics/internal/collision_world_impl.h"
+#include "engine/physics/internal/simple_ray.h"
+
+namespace engine::physics {
+namespace {
+
+// Rays and sweeps without a length limit stop here; houses are far smaller.
+constexpr float kQueryRange = 1.0e5f;
+
+}  // namespace
+namespace {
+
+struct RayRange {
+  btVector3 from, to;
+  float length = 0.0f;
+  glm::vec3 dir{0.0f};
+};
+
+std::optional<RayRange> MakeRay(glm::vec3 origin, glm::vec3 direction, float maxDistance) {
+  const float len = glm::length(direction);
+  if (!Finite(origin) || !std::isfinite(len) || len <= 1e-8f || !(maxDistance > 0.0f))
+    return std::nullopt;
+  RayRange r;
+  r.dir = direction / len;
+  r.length = std::min(maxDistance, kQueryRange);
+  r.from = ToBt(origin);
+  r.to = ToBt(origin + r.dir * r.length);
+  return r;
+}
+
+glm::vec3 FacingAgainst(glm::vec3 normal, glm::vec3 dir) {
+  return glm::dot(normal, dir) > 0.0f ? -normal : normal;
+}
+
+// Bullet's ray test over the broadphase, except that the simple kinds are met exactly here and
+// reported to `result` as Bullet's own test of them would be.
+struct RayCaster final : btBroadphaseRayCallback {
+  RayCaster(const CollisionWorld::Impl& w, const RayRange& r,
+            btCollisionWorld::RayResultCallback& res)
+      : world(w), ray(r), result(res) {
+    from.setIdentity();
+    from.setOrigin(r.from);
+    to.setIdentity();
+    to.setOrigin(r.to);
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = r.dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / r.dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+    }
+    m_lambda_max = r.length;
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == 0.0f) return false;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+    if (const CollisionWorld::Impl::Slot* slot = world.SlotOf(object))
+      if (const auto exact = RaySimpleBody(slot->desc, ToGlm(ray.from), ray.dir, ray.length)) {
+        if (!*exact) return true;
+        const float fraction = (*exact)->distance / ray.length;
+        // Between bodies met equally near, the earlier made, whatever the order of the search.
+        const float closest = result.m_closestHitFraction;
+        const CollisionWorld::Impl::Slot* best = closest < 1.0f && result.m_collisionObject
+                                                     ? world.SlotOf(result.m_collisionObject)
+                                                     : nullptr;
+        if (fraction < closest ||
+            (fraction == closest && best && slot->desc.order < best->desc.order)) {
+          btCollisionWorld::LocalRayResult local(object, nullptr, ToBt((*exact)->normal), fraction);
+          result.addSingleResult(local, true);
+        }
+        return true;
+      }
+    btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
+                                    object->getWorldTransform(), result);
+    return true;
+  }
+  const CollisionWorld::Impl& world;
+  const RayRange& ray;
+  btCollisionWorld::RayResultCallback& result;
+  btTransform from, to;
+};
+
+void CastRay(const CollisionWorld::Impl& w, const RayRange& ray,
+             btCollisionWorld::RayResultCallback& result) {
+  RayCaster caster(w, ray, result);
+  w.broadphase->rayTest(ray.from, ray.to, caster);
+}
+
+}  // namespace
+
+std::optional<Hit> CollisionWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                           const QueryFilter& filter) const {
+  auto ray = MakeRay(origin, direction, maxDistance);
+  if (!ray) return std::nullopt;
+  struct Callback final : btCollisionWorld::ClosestRayResultCallback {
+    Callback(const btVector3& a, const btVector3& b, const Impl& w, const QueryFilter& f)
+        : ClosestRayResultCallback(a, b), world(w), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return world.Accepts(proxy, filter);
+    }
+    const Impl& world;
+    const QueryFilter& filter;
+  } cb(ray->from, ray->to, *impl_, filter);
+  CastRay(*impl_, *ray, cb);
+  if (!cb.hasHit()) return std::nullopt;
+  Hit hit;
+  hit.body = impl_->IdOf(cb.m_collisionObject);
+  hit.user = impl_->SlotOf(cb.m_collisionObject)->desc.user;
+  hit.distance = cb.m_closestHitFraction * ray->length;
+  hit.point = ToGlm(cb.m_hitPointWorld);
+  hit.normal = FacingAgainst(glm::normalize(ToGlm(cb.m_hitNormalWorld)), ray->dir);
+  return hit;
+}
+
+std::vector<Hit> CollisionWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction,
+                                            float maxDistance, const QueryFilter& filter) const {
+  std::vector<Hit> out;
+  auto ray = MakeRay(origin, direction, maxDistance);
+  if (!ray) return out;
+  struct Callback final : btCollisionWorld::RayResultCallback {
+    Callback(const Impl& w, const QueryFilter& f) : world(w), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return world.Accepts(proxy, filter);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+      m_collisionObject = r.m_collisionObject;
+      btVector3 n = normalInWorld
+                        ? r.m_hitNormalLocal
+                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      auto [it, added] = nearest.try_emplace(r.m_collisionObject, r.m_hitFraction, n);
+      if (!added && r.m_hitFraction < it->second.first) it->second = {r.m_hitFraction, n};
+      return m_closestHitFraction;  // keep going: every body is wanted
+    }
+    const Impl& world;
+    const QueryFilter& filter;
+    std::unordered_map<const btCollisionObject*, std::pair<float, btVector3>> nearest;
+  } cb(*impl_, filter);
+  CastRay(*impl_, *ray, cb);
+  for (const auto& [object, hitInfo] : cb.nearest) {
+    Hit hit;
+    hit.body = impl_->IdOf(object);
+    hit.user = impl_->SlotOf(object)->desc.user;
+    hit.distance = hitInfo.first * ray->length;
+    hit.point = origin + ray->dir * hit.distance;
+    hit.normal = FacingAgainst(glm::normalize(ToGlm(hitInfo.second)), ray->dir);
+    out.push_back(hit);
+  }
+  std::sort(out.begin(), out.end(), [this](const Hit& x, const Hit& y) {
+    if (x.distance != y.distance) return x.distance < y.distance;
+    return impl_->Get(x.body)->desc.order < impl_->Get(y.body)->desc.order;
+  });
+  return out;
+}
+
+namespace {
+
+// An upright capsule shape on the stack; a sphere when the height leaves no cylinder.
+struct CapsuleShapes {
+  CapsuleShapes(float radius, float height)
+      : capsule(radius, std::max(height - 2.0f * radius, 0.0f)), sphere(radius) {}
+  const btConvexShape* get(float radius, float height) const {
+    return height - 2.0f * radius > 1e-6f ? static_cast<const btConvexShape*>(&capsule)
+                                          : static_cast<const btConvexShape*>(&sphere);
+  }
+  btCapsuleShape capsule;
+  btSphereShape sphere;
+};
+
+// Bullet's contact test of an upright capsule at `centre`, for bodies not of the simple kinds:
+// the deepest penetration of each body met.
+struct ContactProbe {
+  struct Contacts final : btCollisionWorld::ContactResultCallback {
+    explicit Contacts(const btCollisionObject* p) : probe(p) {}
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+      const float dist = cp.getDistance();
+      if (dist >= 0.0f) return 0;
+      const bool probeFirst = w0->getCollisionObject() == probe;
+      const btCollisionObject* other =
+          probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+      // normalWorldOnB points from body B toward body A.
+      const btVector3 push = probeFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+      auto [it, added] = deepest.try_emplace(other, -dist, push);
+      if (!added && -dist > it->second.first) it->second = {-dist, push};
+      return 0;
+    }
+    const btCollisionObject* probe;
+    std::map<const btCollisionObject*, std::pair<float, btVector3>> deepest;
+  };
+  ContactProbe(float radius, float height, glm::vec3 centre) : shapes(radius, height) {
+    object.setCollisionShape(const_cast<btConvexShape*>(shapes.get(radius, height)));
+    object.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+    object.setUserIndex(-1);
+  }
+  CapsuleShapes shapes;
+  btCollisionObject object;
+  Contacts contacts{&object};
+};
+
+UprightCapsule QueryCapsule(float radius, float height, glm::vec3 centre) {
+  const float cylinder = height - 2.0f * radius;
+  return {centre, radius, cylinder > 1e-6f ? 0.5f * cylinder : 0.0f};
+}
+
+// The box around an upright capsule going from `from` to `to`.
+void CapsuleBounds(const UprightCapsule& c, glm::vec3 from, glm::vec3 to, glm::vec3& lo,
+                   glm::vec3& hi) {
+  const glm::vec3 half(c.radius, c.halfSegment + c.radius, c.radius);
+  lo = glm::min(from, to) - half;
+  hi = glm::max(from, to) + half;
+}
+
+bool Inside(glm::vec3 lo, glm::vec3 hi, glm::vec3 nearLo, glm::vec3 nearHi) {
+  return glm::all(glm::greaterThanEqual(lo, nearLo)) && glm::all(glm::lessThanEqual(hi, nearHi));
+}
+
+}  // namespace
+
+// Visits the bodies a query in the box lo..hi may meet: those gathered in `near` whose boxes
+// meet it when `near` was gathered around a box holding the query's, else those the grid finds
+// whose boxes meet it and that the filter accepts.
+template <typename Visit>
+void CollisionWorld::Impl::ForEachCandidate(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,
+                                            const NearBodies* near, Visit&& visit) const {
+  if (near && near->gathered_ && Inside(lo, hi, near->lo_, near->hi_)) {
+    for (std::size_t i = 0; i < near->slots_.size(); ++i) {
+      const NearBodies::Box& b = near->boxes_[i];
+      if (!BoxesMeet(b.lo, b.hi, lo, hi)) continue;
+      const Slot& s = slots[near->slots_[i]];
+      if (s.live) visit(s);
+    }
+    return;
+  }
+  grid.ForEachNear(lo, hi, [&](uint32_t index) {
+    const Slot& s = slots[index];
+    if (s.live && Accepts(s, filter)) visit(s);
+  });
+}
+
+void CollisionWorld::GatherNear(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,
+                                NearBodies& out) const {
+  out.slots_.clear();
+  out.boxes_.clear();
+  out.lo_ = lo;
+  out.hi_ = hi;
+  out.gathered_ = true;
+  auto add = [&out, this](const Impl::Slot& s) {
+    out.slots_.push_back(static_cast<uint32_t>(&s - impl_->slots.data()));
+    out.boxes_.push_back({ToGlm(s.lo), ToGlm(s.hi)});
+  };
+  impl_->ForEachCandidate(lo, hi, filter, nullptr, add);
+}
+
+bool CollisionWorld::SidewaysAlike(float radius, float height, glm::vec3 centre, float reach,
+                                   float rise, const NearBodies& near) const {
+  if (!near.gathered_ || !(radius > 0.0f) || !(reach >= 0.0f) || !(rise >= 0.0f) || !Finite(centre))
+    return false;
+  const UprightCapsule query = QueryCapsule(radius, height, centre);
+  // Everything the sweeps' boxes can cover, and a touch beyond: bodies whose boxes stay outside
+  // are never met.
+  const float side = radius + reach;
+  const float top = query.halfSegment + radius;
+  const glm::vec3 lo(centre.x - side, centre.y - top, centre.z - side);
+  const glm::vec3 hi(centre.x + side, centre.y + rise + top, centre.z + side);
+  if (!Inside(lo, hi, near.lo_, near.hi_)) return false;
+  const glm::vec3 qlo = lo - 2.0f * kTouchDistance, qhi = hi + 2.0f * kTouchDistance;
+  for (std::size_t i = 0; i < near.slots_.size(); ++i) {
+    const NearBodies::Box& b = near.boxes_[i];
+    if (!BoxesMeet(b.lo, b.hi, qlo, qhi)) continue;
+    const Impl::Slot& s = impl_->slots[near.slots_[i]];
+    if (!s.live) continue;
+    if (!s.upright || !UprightSidesSpan(*s.upright, query.halfSegment, centre.y, centre.y + rise))
+      return false;
+  }
+  return true;
+}
+
+std::optional<Hit> CollisionWorld::SweepCapsule(float radius, float height, glm::vec3 from,
+                                                glm::vec3 to, const QueryFilter& filter,
+                                                const NearBodies* near) const {
+  const glm::vec3 motion = to - from;
+  const float len = glm::length(motion);
+  if (!(radius > 0.0f) || !Finite(from) || !Finite(to) || len <= 1e-7f) return std::nullopt;
+  const UprightCapsule query = QueryCapsule(radius, height, from);
+  std::optional<CapsuleShapes> shapes;  // made for the first body left to Bullet
+  btTransform a, b;
+  std::optional<SweepContact> best;
+  const Impl::Slot* bestSlot = nullptr;
+  // The simple kinds are swept exactly here, the others by Bullet's convex cast.
+  auto visit = [&](const Impl::Slot& slot) {
+    SweepContact contact;
+    if (slot.upright) {
+      const auto exact = SweepUprightCapsule(query, motion, *slot.upright);
+      if (!exact) return;
+      contact = *exact;
+    } else {
+      if (!shapes) {
+        shapes.emplace(radius, height);
+        a = btTransform(btMatrix3x3::getIdentity(), ToBt(from));
+        b = btTransform(btMatrix3x3::getIdentity(), ToBt(to));
+      }
+      btCollisionWorld::ClosestConvexResultCallback cb(a.getOrigin(), b.getOrigin());
+      btCollisionWorld::objectQuerySingle(shapes->get(radius, height), a, b, slot.object.get(),
+                                          slot.object->getCollisionShape(),
+                                          slot.object->getWorldTransform(), cb, 0.0f);
+      if (!cb.hasHit()) return;
+      contact.fraction = cb.m_closestHitFraction;
+      contact.point = ToGlm(cb.m_hitPointWorld);
+      contact.normal = ToGlm(cb.m_hitNormalWorld);
+    }
+    // Nearest first; between equally near bodies the earlier made, whatever the search order.
+    if (best && (contact.fraction > best->fraction ||
+                 (contact.fraction == best->fraction && slot.desc.order >= bestSlot->desc.order)))
+      return;
+    best = contact;
+    bestSlot = &slot;
+  };
+  glm::vec3 lo, hi;
+  CapsuleBounds(query, from, to, lo, hi);
+  impl_->ForEachCandidate(lo, hi, filter, near, visit);
+  if (!best) return std::nullopt;
+  Hit hit;
+  hit.body = impl_->IdOf(bestSlot->object.get());
+  hit.user = bestSlot->desc.user;
+  hit.distance = best->fraction * len;
+  hit.point = best->point;
+  glm::vec3 n = best->normal;
+  n = glm::length(n) > 1e-6f ? glm::normalize(n) : -motion / len;
+  hit.normal = FacingAgainst(n, motion / len);
+  return hit;
+}
+
+std::vector<Penetration> CollisionWorld::OverlapCapsule(float radius, float height,
+                                                        glm::vec3 centre, const QueryFilter& filter,
+                                                        const NearBodies* near) const {
+  std::vector<Penetration> out;
+  OverlapCapsule(radius, height, centre, filter, out, near);
+  return out;
+}
+
+void CollisionWorld::OverlapCapsule(float radius, float height, glm::vec3 centre,
+                                    const QueryFilter& filter, std::vector<Penetration>& out,
+                                    const NearBodies* near) const {
+  out.clear();
+  if (!(radius > 0.0f) || !Finite(centre)) return;
+  const UprightCapsule query = QueryCapsule(radius, height, centre);
+  std::optional<ContactProbe> probe;  // made for the first body left to Bullet
+  Impl& w = *impl_;
+  auto visit = [&](const Impl::Slot& slot) {
+    if (!slot.upright) {
+      if (!probe) probe.emplace(radius, height, centre);
+      w.world.contactPairTest(&probe->object, slot.object.get(), probe->contacts);
+      return;
+    }
+    if (const auto pen = UprightCapsulePenetration(query, *slot.upright)) {
+      Penetration p;
+      p.body = w.IdOf(slot.object.get());
+      p.user = slot.desc.user;
+      p.depth = pen->depth;
+      p.normal = pen->normal;
+      out.push_back(p);
+    }
+  };
+  glm::vec3 lo, hi;
+  CapsuleBounds(query, centre, centre, lo, hi);
+  w.ForEachCandidate(lo, hi, filter, near, visit);
+  if (probe)
+    for (const auto& [object, info] : probe->contacts.deepest) {
+      Penetration p;
+      p.body = w.IdOf(object);
+      p.user = w.SlotOf(object)->desc.user;
+      p.depth = info.first;
+      const glm::vec3 n = ToGlm(info.second);
+      p.normal = glm::length(n) > 1e-6f ? glm::normalize(n) : glm::vec3(0, 1, 0);
+      out.push_back(p);
+    }
+  std::sort(out.begin(), out.end(), [&w](const Penetration& x, const Penetration& y) {
+    return w.Get(x.body)->desc.order < w.Get(y.body)->desc.order;
+  });
+}
+
+}  // namespace engine::physics

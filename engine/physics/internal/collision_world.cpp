@@ -1,0 +1,173 @@
+#include "engine/physics/internal/collision_world.h"
+
+#include <algorithm>
+
+#include "engine/physics/internal/collision_world_impl.h"
+
+namespace engine::physics {
+namespace {
+
+// Sweep and prune keeps a tree of the boxes beside its axes for ray tests. Each tree leaf is
+// kept grown ahead of its body's motion, so that a body moving a little each step is put back
+// into the tree only now and then rather than at almost every move.
+class Broadphase final : public bt32BitAxisSweep3 {
+ public:
+  static constexpr float kRayTreeLead = 0.5f;  // of the body's half size, ahead of its motion
+  Broadphase(const btVector3& lo, const btVector3& hi, unsigned capacity)
+      : bt32BitAxisSweep3(lo, hi, capacity) {
+    if (m_raycastAccelerator) m_raycastAccelerator->setVelocityPrediction(kRayTreeLead);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<bt32BitAxisSweep3> MakeBroadphase(unsigned capacity) {
+  const btVector3 extent(kWorldExtent, kWorldExtent, kWorldExtent);
+  return std::make_unique<Broadphase>(-extent, extent, capacity + 1);
+}
+
+CollisionWorld::Impl::~Impl() {
+  for (Slot& s : slots)
+    if (s.live) world.removeCollisionObject(s.object.get());
+}
+
+void CollisionWorld::Impl::Grow() {
+  for (Slot& s : slots)
+    if (s.live) world.removeCollisionObject(s.object.get());
+  capacity *= 2;
+  broadphase = MakeBroadphase(capacity);
+  world.setBroadphase(broadphase.get());
+  world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+  for (Slot& s : slots)
+    if (s.live)
+      world.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter,
+                               btBroadphaseProxy::AllFilter);
+  for (Slot& s : slots)
+    if (s.live) s.dirty = false;
+  dirtyList.clear();
+  for (uint32_t i = 0; i < slots.size(); ++i)
+    if (slots[i].live) MarkDirty(i);
+}
+
+CollisionWorld::CollisionWorld() : impl_(std::make_unique<Impl>()) {}
+CollisionWorld::~CollisionWorld() = default;
+
+LayerMatrix& CollisionWorld::layers() {
+  return impl_->layers;
+}
+const LayerMatrix& CollisionWorld::layers() const {
+  return impl_->layers;
+}
+
+BodyId CollisionWorld::Add(const BodyDesc& desc) {
+  Impl& w = *impl_;
+  const MeshData* meshKey = nullptr;
+  auto shape = w.BuildShape(desc.shape, meshKey);
+  if (!shape) return {};
+  if (w.world.getNumCollisionObjects() >= static_cast<int>(w.capacity)) w.Grow();
+  uint32_t index;
+  if (!w.freeSlots.empty()) {
+    index = w.freeSlots.back();
+    w.freeSlots.pop_back();
+  } else {
+    index = static_cast<uint32_t>(w.slots.size());
+    w.slots.emplace_back();
+  }
+  Impl::Slot& s = w.slots[index];
+  s.live = true;
+  s.desc = desc;
+  s.shape = std::move(shape);
+  s.meshKey = meshKey;
+  s.object = std::make_unique<btCollisionObject>();
+  s.object->setCollisionShape(s.shape.get());
+  s.object->setWorldTransform(Impl::Pose(desc.position, desc.rotation));
+  s.object->setUserIndex(static_cast<int>(index));
+  s.Refresh();
+  w.grid.Place(index, ToGlm(s.lo), ToGlm(s.hi));
+  s.object->setCollisionFlags(desc.motion == Motion::Static
+                                  ? btCollisionObject::CF_STATIC_OBJECT
+                                  : btCollisionObject::CF_KINEMATIC_OBJECT);
+  w.world.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter,
+                             btBroadphaseProxy::AllFilter);
+  w.MarkDirty(index);
+  return {index, s.generation};
+}
+
+void CollisionWorld::Remove(BodyId id) {
+  Impl& w = *impl_;
+  Impl::Slot* s = w.Get(id);
+  if (!s) return;
+  w.world.removeCollisionObject(s->object.get());
+  s->object.reset();
+  s->shape.reset();
+  w.ReleaseMesh(s->meshKey);
+  s->meshKey = nullptr;
+  s->live = false;
+  s->dirty = false;
+  ++s->generation;
+  if (s->generation == 0) s->generation = 1;
+  std::erase(w.dirtyList, id.index);
+  w.grid.Remove(id.index);
+  w.freeSlots.push_back(id.index);
+  std::erase_if(w.prev, [id](const PairState& p) { return p.a == id || p.b == id; });
+  std::erase_if(w.passed, [id](const auto& p) { return p.first == id || p.second == id; });
+}
+
+bool CollisionWorld::IsValid(BodyId id) const {
+  return impl_->Get(id) != nullptr;
+}
+
+const BodyDesc* CollisionWorld::Find(BodyId id) const {
+  const Impl::Slot* s = impl_->Get(id);
+  return s ? &s->desc : nullptr;
+}
+
+std::size_t CollisionWorld::bodyCount() const {
+  return impl_->slots.size() - impl_->freeSlots.size();
+}
+
+void CollisionWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) {
+  Impl::Slot* s = impl_->Get(id);
+  if (!s || (s->desc.position == position && s->desc.rotation == rotation)) return;
+  const bool turned = s->desc.rotation != rotation;
+  s->desc.position = position;
+  s->desc.rotation = rotation;
+  s->object->setWorldTransform(Impl::Pose(position, rotation));
+  s->Refresh(turned);
+  impl_->grid.Place(id.index, ToGlm(s->lo), ToGlm(s->hi));
+  // The broadphase follows at once, so queries before the next step see the body here.
+  impl_->world.updateSingleAabb(s->object.get());
+  impl_->MarkDirty(id.index);
+}
+
+bool CollisionWorld::SetShape(BodyId id, const ShapeDesc& shape) {
+  Impl& w = *impl_;
+  Impl::Slot* s = w.Get(id);
+  if (!s) return false;
+  if (s->desc.shape == shape) return true;
+  const MeshData* meshKey = nullptr;
+  auto built = w.BuildShape(shape, meshKey);
+  if (!built) return false;
+  // Bullet keeps per-pair algorithms chosen for the old shape: take the body out and back in.
+  w.world.removeCollisionObject(s->object.get());
+  s->object->setCollisionShape(built.get());
+  w.ReleaseMesh(s->meshKey);
+  s->shape = std::move(built);
+  s->meshKey = meshKey;
+  s->desc.shape = shape;
+  s->Refresh();
+  impl_->grid.Place(id.index, ToGlm(s->lo), ToGlm(s->hi));
+  w.world.addCollisionObject(s->object.get(), btBroadphaseProxy::DefaultFilter,
+                             btBroadphaseProxy::AllFilter);
+  w.MarkDirty(id.index);
+  return true;
+}
+
+void CollisionWorld::SetLayer(BodyId id, int layer) {
+  Impl::Slot* s = impl_->Get(id);
+  if (!s || s->desc.layer == layer) return;
+  s->desc.layer = layer;
+  impl_->MarkDirty(id.index);
+}
+
+}  // namespace engine::physics

@@ -1,0 +1,195 @@
+#pragma once
+// The collision world's private state, shared by its parts: bodies in slots (collision_world.cpp),
+// shapes and the shared triangle meshes (collision_shapes.cpp), the pairs tracked from step to
+// step (collision_pairs.cpp) and the queries (collision_queries.cpp).
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/physics/internal/body_grid.h"
+#include "engine/physics/internal/collision_world.h"
+#include "engine/physics/internal/upright_capsule.h"
+
+namespace engine::physics {
+
+// Half size of the box the broadphase sorts [Units: world units], and its first room.
+constexpr float kWorldExtent = 2000.0f;
+constexpr unsigned kInitialBodies = 4096;
+// Bodies' boxes are kept this much larger than their shapes [Units: world units].
+constexpr float kBoxSlack = 0.01f;
+
+inline btVector3 ToBt(glm::vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(glm::quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline bool Finite(glm::vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+enum class PairKind : uint8_t { None, Trigger, Contact };
+
+inline PairKind KindOf(const BodyDesc& a, const BodyDesc& b) {
+  if (a.owner != 0 && a.owner == b.owner) return PairKind::None;
+  if (a.trigger || b.trigger) return PairKind::Trigger;
+  if (a.motion != Motion::Static || b.motion != Motion::Static) return PairKind::Contact;
+  return PairKind::None;
+}
+
+struct PairState {
+  uint64_t orderA = 0, orderB = 0;
+  BodyId a, b;
+  PairKind kind = PairKind::None;
+  glm::vec3 point{0.0f}, normal{0.0f};
+};
+
+inline bool PairLess(const PairState& x, const PairState& y) {
+  return x.orderA != y.orderA ? x.orderA < y.orderA : x.orderB < y.orderB;
+}
+
+// Bullet's triangle mesh over a MeshData, shared by every body that uses the same mesh.
+struct MeshShape {
+  std::shared_ptr<const MeshData> mesh;
+  std::unique_ptr<btTriangleIndexVertexArray> array;
+  std::unique_ptr<btBvhTriangleMeshShape> shape;
+  int users = 0;
+};
+
+// Sweep and prune of `capacity` bodies over the world's box.
+std::unique_ptr<bt32BitAxisSweep3> MakeBroadphase(unsigned capacity);
+
+struct CollisionWorld::Impl {
+  struct Slot {
+    uint32_t generation = 1;
+    bool live = false;
+    bool dirty = false;
+    BodyDesc desc;
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCollisionShape> shape;  // owned shape (the mesh itself may be shared)
+    const MeshData* meshKey = nullptr;        // shared triangle mesh this body uses, if any
+    std::optional<UprightBody> upright;       // for exact capsule queries, when a simple kind
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};       // the body's box, for queries on gathered bodies
+    // Brings what queries keep of the body up to date with its pose and shape.
+    void Refresh(bool turned = true) {
+      // Only the origin of the upright form follows the position.
+      if (turned)
+        upright = UprightBodyOf(desc);
+      else if (upright)
+        upright->origin = desc.position;
+      object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
+      lo -= btVector3(kBoxSlack, kBoxSlack, kBoxSlack);
+      hi += btVector3(kBoxSlack, kBoxSlack, kBoxSlack);
+    }
+  };
+
+  struct PairFilter final : btOverlapFilterCallback {
+    const Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      const Slot* a = impl->SlotOf(p0);
+      const Slot* b = impl->SlotOf(p1);
+      return a && b && KindOf(a->desc, b->desc) != PairKind::None;
+    }
+  };
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  // Sweep and prune: bodies move a little each step, so keeping the sorted axes up to date is
+  // cheaper than re-querying trees. Beyond the bounds bodies still collide, only coarser. Its
+  // room is fixed when made, so a full one is replaced by one twice as large.
+  std::unique_ptr<bt32BitAxisSweep3> broadphase = MakeBroadphase(kInitialBodies);
+  btCollisionWorld world{&dispatcher, broadphase.get(), &config};
+  unsigned capacity = kInitialBodies;
+  PairFilter pairFilter;
+  LayerMatrix layers;
+  uint64_t layersSeen = 0;
+
+  std::vector<Slot> slots;
+  std::vector<uint32_t> freeSlots;
+  BodyGrid grid;  // the slots by where their boxes lie, for capsule queries
+  std::vector<uint32_t> dirtyList;
+  std::map<const MeshData*, MeshShape> meshes;
+  std::vector<PairState> prev, current;
+  std::vector<PairState> merged, through;  // room for each step's merge and passed pairs
+  std::vector<std::pair<BodyId, BodyId>> passed;  // met along moves since the last step
+  btManifoldArray manifolds;
+
+  Impl() {
+    pairFilter.impl = this;
+    world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+  }
+
+  // Moves every body into a broadphase with twice the room; pairs and their states carry over.
+  void Grow();
+
+  ~Impl();
+
+  const Slot* SlotOf(const btCollisionObject* o) const {
+    const int index = o->getUserIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= slots.size()) return nullptr;
+    const Slot& s = slots[static_cast<std::size_t>(index)];
+    return s.live ? &s : nullptr;
+  }
+  const Slot* SlotOf(const btBroadphaseProxy* p) const {
+    return SlotOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+  }
+  Slot* Get(BodyId id) {
+    if (id.index >= slots.size()) return nullptr;
+    Slot& s = slots[id.index];
+    return s.live && s.generation == id.generation ? &s : nullptr;
+  }
+  const Slot* Get(BodyId id) const { return const_cast<Impl*>(this)->Get(id); }
+  BodyId IdOf(const btCollisionObject* o) const {
+    const auto index = static_cast<uint32_t>(o->getUserIndex());
+    return {index, slots[index].generation};
+  }
+
+  void MarkDirty(uint32_t index) {
+    Slot& s = slots[index];
+    if (!s.dirty) {
+      s.dirty = true;
+      dirtyList.push_back(index);
+    }
+  }
+
+  btBvhTriangleMeshShape* AcquireMesh(const std::shared_ptr<const MeshData>& mesh);
+
+  void ReleaseMesh(const MeshData* key);
+
+  // Builds the Bullet shape for `d`; null when the description gives no volume.
+  std::unique_ptr<btCollisionShape> BuildShape(const ShapeDesc& d, const MeshData*& meshKey);
+
+  static btTransform Pose(glm::vec3 p, glm::quat q) {
+    const glm::quat n = glm::length(q) > 1e-6f ? glm::normalize(q) : glm::quat(1, 0, 0, 0);
+    return btTransform(ToBt(n), ToBt(p));
+  }
+
+  bool Accepts(const Slot& s, const QueryFilter& f) const {
+    const int layer = s.desc.layer;
+    if (!LayerMatrix::IsValidLayer(layer) || (f.layerMask >> layer & 1u) == 0) return false;
+    if (s.desc.trigger && !f.hitTriggers) return false;
+    if (f.ignoreOwner != 0 && s.desc.owner == f.ignoreOwner) return false;
+    if (f.ignore && f.ignore(s.desc.user)) return false;
+    return true;
+  }
+  bool Accepts(const btBroadphaseProxy* proxy, const QueryFilter& f) const {
+    const Slot* s = SlotOf(proxy);
+    return s && Accepts(*s, f);
+  }
+  template <typename Visit>
+  void ForEachCandidate(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,
+                        const NearBodies* near, Visit&& visit) const;
+
+  // Exact test of one broadphase pair; fills the deepest contact.
+  bool Overlaps(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
+                glm::vec3& point, glm::vec3& normal);
+};
+
+}  // namespace engine::physics
