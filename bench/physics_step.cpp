@@ -1,7 +1,8 @@
 // One physics step of a busy scene: N kinematic triggers moving in circles among 300 static
 // wall boxes in a 60 m x 60 m area. The step brings the colliders up to date with their
 // transforms, finds the overlaps and sends the trigger callbacks. Target: 1000 triggers in
-// 1 ms or less on one core.
+// 1 ms or less on one core. A still step (nothing moved) and a camera ray cost next to nothing
+// (targets: 2 us and 1 us). Each reports its heap allocations per step (target: 0).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/allocation_count.h"
 
 namespace {
 
@@ -90,9 +92,17 @@ struct Scene {
   }
 };
 
+void CountAllocations(benchmark::State& state, const AllocationMeter& meter) {
+  state.counters["allocs_per_step"] =
+      benchmark::Counter(static_cast<double>(meter.count()), benchmark::Counter::kAvgIterations);
+}
+
 void BM_PhysicsStep(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
+  for (int i = 0; i < 50; ++i) scene.Step();  // every pair met once, every buffer grown
+  AllocationMeter allocations;
   for (auto _ : state) scene.Step();
+  CountAllocations(state, allocations);
   state.counters["triggers"] = static_cast<double>(state.range(0));
   state.counters["colliders"] = static_cast<double>(scene.physics->colliderCount());
   state.counters["entries"] = static_cast<double>(scene.counter ? scene.counter->entries : 0);
@@ -103,7 +113,10 @@ BENCHMARK(BM_PhysicsStep)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicro
 // A still scene: nothing moved, so a step should cost next to nothing.
 void BM_PhysicsStepStill(benchmark::State& state) {
   Scene scene(1000);
+  scene.physics->PhysicsStep(0.02f);
+  AllocationMeter allocations;
   for (auto _ : state) scene.physics->PhysicsStep(0.02f);
+  CountAllocations(state, allocations);
 }
 BENCHMARK(BM_PhysicsStepStill)->Unit(benchmark::kMicrosecond);
 
@@ -111,10 +124,13 @@ BENCHMARK(BM_PhysicsStepStill)->Unit(benchmark::kMicrosecond);
 void BM_Raycast(benchmark::State& state) {
   Scene scene(1000);
   float x = 0.0f;
+  scene.physics->Raycast({x, 10, -35}, {0, -0.3f, 1});
+  AllocationMeter allocations;
   for (auto _ : state) {
     x = x > 25.0f ? -25.0f : x + 0.37f;
     benchmark::DoNotOptimize(scene.physics->Raycast({x, 10, -35}, {0, -0.3f, 1}));
   }
+  CountAllocations(state, allocations);
 }
 BENCHMARK(BM_Raycast)->Unit(benchmark::kMicrosecond);
 

@@ -59,9 +59,9 @@ struct Engine::Impl {
 
   // Scenes and resources.
   std::optional<int> pendingLoad;
-  uint64_t sceneChanges = 0;  // Engine::sceneChangeCount
-  bool watchMoves = false;               // Engine::WatchMoves was called
-  std::vector<Ref<SceneObject>> moved;   // Engine::movedObjects
+  uint64_t sceneChanges = 0;            // Engine::sceneChangeCount
+  bool watchMoves = false;              // Engine::WatchMoves was called
+  std::vector<Ref<SceneObject>> moved;  // Engine::movedObjects
   int sceneIndex = -1;
   std::string sceneName;
   std::unordered_map<std::string, std::unique_ptr<ObjectTree>> prefabs;  // null: failed

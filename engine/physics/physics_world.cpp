@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "engine/core/engine.h"
-#include "engine/physics/internal/character_motion.h"
 #include "engine/physics/character_mover.h"
+#include "engine/physics/internal/character_motion.h"
 #include "engine/physics/internal/physics_world_impl.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"

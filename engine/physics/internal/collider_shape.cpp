@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "engine/physics/internal/convex_hull.h"
 #include "engine/core/engine.h"
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/internal/convex_hull.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine::physics {
@@ -42,8 +42,7 @@ bool DescribeBox(const BoxCollider& c, glm::vec3 scale, ShapeDesc& out, std::str
   return true;
 }
 
-bool DescribeSphere(const SphereCollider& c, glm::vec3 scale, ShapeDesc& out,
-                    std::string& error) {
+bool DescribeSphere(const SphereCollider& c, glm::vec3 scale, ShapeDesc& out, std::string& error) {
   if (!Positive(c.radius)) {
     error = fmt::format("radius {} must be above zero", c.radius);
     return false;
@@ -131,8 +130,7 @@ struct MeshOf {
   }
 
   static bool Describe(const MeshCollider& c, glm::vec3 scale,
-                       const PhysicsWorld::MeshLookup* lookup, ShapeDesc& out,
-                       std::string& error) {
+                       const PhysicsWorld::MeshLookup* lookup, ShapeDesc& out, std::string& error) {
     auto data = Resolve(c, lookup, error);
     if (!data) return false;
     const bool hull = c.convex || c.isTrigger;
@@ -156,7 +154,7 @@ struct MeshOf {
 }  // namespace
 
 std::shared_ptr<const MeshData> ColliderShapes::ListedMesh(const MeshCollider& c,
-                                                         std::string& error) {
+                                                           std::string& error) {
   const bool hull = c.convex || c.isTrigger;
   if (c.listed_ && c.listedVertices_ == c.vertices && c.listedTriangles_ == c.triangles &&
       c.listedHull_ == hull)

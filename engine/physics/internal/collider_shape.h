@@ -15,7 +15,7 @@
 namespace engine {
 class Collider;
 class MeshCollider;
-}
+}  // namespace engine
 
 namespace engine::physics {
 

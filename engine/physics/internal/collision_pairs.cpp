@@ -6,8 +6,9 @@
 
 namespace engine::physics {
 
-bool CollisionWorld::Impl::Overlaps(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
-              glm::vec3& point, glm::vec3& normal) {
+bool CollisionWorld::Impl::Overlaps(btBroadphasePair& pair, const btCollisionObject* o0,
+                                    const btCollisionObject* o1, glm::vec3& point,
+                                    glm::vec3& normal) {
   btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1,
                               -1);
   btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1,
@@ -94,8 +95,8 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
   // buffer that keeps its room from step to step.
   std::sort(w.current.begin() + kept, w.current.end(), PairLess);
   w.merged.clear();
-  std::merge(w.current.begin(), w.current.begin() + kept, w.current.begin() + kept,
-             w.current.end(), std::back_inserter(w.merged), PairLess);
+  std::merge(w.current.begin(), w.current.begin() + kept, w.current.begin() + kept, w.current.end(),
+             std::back_inserter(w.merged), PairLess);
   w.current.swap(w.merged);
 
   // 3. Differences with the previous step: exits first, then entries, in pair order.

@@ -11,7 +11,8 @@ constexpr float kHullMargin = 0.005f;
 
 }  // namespace
 
-btBvhTriangleMeshShape* CollisionWorld::Impl::AcquireMesh(const std::shared_ptr<const MeshData>& mesh) {
+btBvhTriangleMeshShape* CollisionWorld::Impl::AcquireMesh(
+    const std::shared_ptr<const MeshData>& mesh) {
   auto it = meshes.find(mesh.get());
   if (it == meshes.end()) {
     const MeshData& m = *mesh;
@@ -46,7 +47,8 @@ void CollisionWorld::Impl::ReleaseMesh(const MeshData* key) {
   if (it != meshes.end() && --it->second.users <= 0) meshes.erase(it);
 }
 
-std::unique_ptr<btCollisionShape> CollisionWorld::Impl::BuildShape(const ShapeDesc& d, const MeshData*& meshKey) {
+std::unique_ptr<btCollisionShape> CollisionWorld::Impl::BuildShape(const ShapeDesc& d,
+                                                                   const MeshData*& meshKey) {
   meshKey = nullptr;
   switch (d.kind) {
     case ShapeKind::Box: {
@@ -58,8 +60,7 @@ std::unique_ptr<btCollisionShape> CollisionWorld::Impl::BuildShape(const ShapeDe
       if (!std::isfinite(d.radius) || d.radius <= 1e-6f) return nullptr;
       return std::make_unique<btSphereShape>(d.radius);
     case ShapeKind::Capsule: {
-      if (!std::isfinite(d.radius) || !std::isfinite(d.height) || d.radius <= 1e-6f)
-        return nullptr;
+      if (!std::isfinite(d.radius) || !std::isfinite(d.height) || d.radius <= 1e-6f) return nullptr;
       const float cyl = d.height - 2.0f * d.radius;
       if (cyl <= 1e-6f) return std::make_unique<btSphereShape>(d.radius);
       if (d.axis == 0) return std::make_unique<btCapsuleShapeX>(d.radius, cyl);

@@ -117,7 +117,7 @@ struct CollisionWorld::Impl {
   std::vector<uint32_t> dirtyList;
   std::map<const MeshData*, MeshShape> meshes;
   std::vector<PairState> prev, current;
-  std::vector<PairState> merged, through;  // room for each step's merge and passed pairs
+  std::vector<PairState> merged, through;         // room for each step's merge and passed pairs
   std::vector<std::pair<BodyId, BodyId>> passed;  // met along moves since the last step
   btManifoldArray manifolds;
 

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/physics/collider.h"
 #include "engine/physics/internal/collider_shape.h"
 #include "engine/physics/internal/collision_world.h"
-#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine::physics {
@@ -51,7 +51,7 @@ struct PhysicsWorld::Impl {
     Ref<Collider> ref;
     bool mover = false;  // the collider is a CharacterMover
     bool live = false;
-    bool dirty = false;                // listed in `dirty`
+    bool dirty = false;                 // listed in `dirty`
     uint32_t nextOnObject = kNoRecord;  // the next record of a collider on the same object
     // The body the collider belongs to (its owner key and motion), worked out again when
     // bodies come or go, or the object is re-parented.
@@ -110,8 +110,8 @@ struct PhysicsWorld::Impl {
   std::vector<Record> records;  // index = Collider::slot_ - 1
   std::vector<uint32_t> freeRecords;
   std::unordered_map<const SceneObject*, uint32_t> firstOnObject;  // records chained by object
-  std::vector<uint32_t> dirty;                                      // records to sync
-  std::vector<const Transform*> walk;                               // reused by SyncChanged
+  std::vector<uint32_t> dirty;                                     // records to sync
+  std::vector<const Transform*> walk;                              // reused by SyncChanged
   uint64_t nextOrder = 1;
   uint64_t ownersVersion = 0;  // moves on when a Rigidbody or CharacterMover comes or goes
   uint64_t ownersMarked = 0;   // ownersVersion when every record was last listed for it

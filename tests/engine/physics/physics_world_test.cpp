@@ -12,6 +12,7 @@
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/allocation_count.h"
 
 namespace engine {
 namespace {
@@ -167,14 +168,29 @@ INSTANTIATE_TEST_SUITE_P(
                       kNone},
                      {MoveIn, kNone},
                      {MoveOut, kNone}}},
-        TriggerCase{
-            "TriggerMadeAfterwardsFromCode",
-            {{[](VolumeScene& s) {
-                s.moverCollider->isTrigger = true;
-                s.moverCollider->FieldsChanged();
-              },
-              kNone},
-             {MoveIn, kEnter}}},
+        TriggerCase{"TriggerMadeAfterwardsFromCode",
+                    {{[](VolumeScene& s) {
+                        s.moverCollider->isTrigger = true;
+                        s.moverCollider->FieldsChanged();
+                      },
+                      kNone},
+                     {MoveIn, kEnter}}},
+        TriggerCase{"ChildOfAMovedParentFollowsIt",
+                    {{[](VolumeScene& s) {
+                        SceneObject& holder = s.engine->CreateObject("Holder");
+                        s.mover->transform().SetParent(&holder.transform());
+                      },
+                      kNone},
+                     {[](VolumeScene& s) {
+                        s.mover->transform().parent()->SetPosition({-4.5f, 0, 0});
+                      },
+                      kEnter}}},
+        // Fields changed from code are read once the collider says so, or at a full sync.
+        TriggerCase{"GrownFromCodeOnceTold",
+                    {{[](VolumeScene& s) { s.moverCollider->radius = 4.5f; }, kNone},
+                     {[](VolumeScene& s) { s.moverCollider->FieldsChanged(); }, kEnter},
+                     {[](VolumeScene& s) { s.moverCollider->radius = 0.25f; }, kNone},
+                     {[](VolumeScene& s) { s.physics->SyncTransforms(); }, kExit}}},
         TriggerCase{"ScaledVolumeReachesFurther",
                     {{[](VolumeScene& s) {
                         s.volume->transform().SetLocalScale({4, 1, 1});
@@ -378,6 +394,24 @@ TEST(PhysicsWorld, RayHitsTheFirstColliderAndFollowsMovedObjects) {
   EXPECT_EQ(all[2].collider->object().name(), "Hidden");
 }
 
+// A collider on its way out (destroyed this frame, gone at its end) is no longer met.
+TEST(PhysicsWorld, ADestroyedColliderLeavesRaysAtOnce) {
+  World w;
+  SceneObject& wall = w.Object("Wall", {0, 0, 4});
+  wall.AddComponent<BoxCollider>()->size = {4, 4, 0.2f};
+  SceneObject& part = w.Object("Part", {0, 0, 2});
+  part.AddComponent<BoxCollider>();
+  auto hit = w.physics->Raycast({0, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->object().name(), "Part");
+  w.engine->Destroy(*part.GetComponent<BoxCollider>());
+  hit = w.physics->Raycast({0, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->object().name(), "Wall");
+  w.engine->Destroy(wall);
+  EXPECT_FALSE(w.physics->Raycast({0, 0, 0}, {0, 0, 1}));
+}
+
 TEST(PhysicsWorld, ShapesWithoutVolumeAreReportedByPathAndLeftOut) {
   World w;
   SceneObject& house = w.Object("House", {0, 0, 0});
@@ -395,6 +429,7 @@ TEST(PhysicsWorld, ShapesWithoutVolumeAreReportedByPathAndLeftOut) {
   EXPECT_NE(w.diagnostics.warnings[3].find("teapot"), std::string::npos);
   EXPECT_EQ(w.physics->colliderCount(), 0u);
   wall.GetComponent<BoxCollider>()->size = {1, 1, 1};
+  wall.GetComponent<BoxCollider>()->FieldsChanged();
   w.Step();
   EXPECT_EQ(w.physics->colliderCount(), 1u) << "mended, it joins";
 }
@@ -443,6 +478,7 @@ TEST(PhysicsWorld, MeshColliderFromListedVertices) {
   ASSERT_EQ(w.diagnostics.warnings.size(), 1u);
   EXPECT_NE(w.diagnostics.warnings[0].find("index 9"), std::string::npos);
   mesh->triangles = {0, 1, 3, 0, 3, 2};  // the face at x = -1
+  mesh->FieldsChanged();
   hit = w.physics->Raycast({-3, 1, -5}, {1, 0, 0});
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider->object().name(), "Shell");
@@ -518,6 +554,27 @@ TEST(CharacterMover, HonoursTheLayerMatrix) {
   s.physics->IgnoreLayerCollision(5, 6);
   for (int frame = 0; frame < 40; ++frame) s.mover->Move({0, 0, 0.25f});
   EXPECT_GT(s.burglar->transform().position().z, 8.0f);
+}
+
+// Once every pair has been met and every buffer has grown, a walker going to and fro through a
+// volume, bumping a wall and a second walker, and the steps that report it, allocate nothing.
+TEST(CharacterMover, StepsAndMovesInSteadyStateAllocateNothing) {
+  MoverScene s;
+  CharacterMover& other = s.Walker("Other", {0.3f, 0.08f, 5.0f});
+  s.Volume("Zone", {0, 1, 2}, {2, 2, 1});
+  for (Recorder* r : s.engine->FindAll<Recorder>()) r->log = nullptr;  // calls, but no lines
+  uint64_t allocations = 0;
+  for (int round = 0; round < 3; ++round) {
+    const AllocationMeter meter;
+    for (int frame = 0; frame < 120; ++frame) {
+      const float dz = (frame / 40) % 2 == 0 ? 0.15f : -0.15f;
+      s.mover->Move({0, -0.02f, dz});
+      other.Move({0, -0.02f, -dz});
+      s.physics->PhysicsStep(kStep);
+    }
+    allocations = meter.count();  // the last round's
+  }
+  EXPECT_EQ(allocations, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <glm/gtc/epsilon.hpp>
 
 #include "engine/core/engine.h"
@@ -93,6 +96,38 @@ TEST(Transform, WorldChangeCountMovesOnEveryChange) {
   EXPECT_TRUE(moved()) << "an ancestor was re-parented";
   child.transform().SetParent(nullptr, true);
   EXPECT_TRUE(moved()) << "moved to the top level";
+}
+
+// The move watch lists each object that changed once, in the order of its first change, and
+// starts again when cleared; objects destroyed since they were listed read null.
+TEST(Transform, TheMoveWatchListsEachChangedObjectOnce) {
+  TypeRegistry types;
+  Engine e({}, types);
+  SceneObject& a = e.CreateObject("a");
+  SceneObject& b = e.CreateObject("b");
+  SceneObject& child = e.CreateObject("child", &a);
+  a.transform().SetPosition({1, 0, 0});
+  EXPECT_TRUE(e.movedObjects().empty()) << "nothing is listed before the watch starts";
+  e.WatchMoves();
+  const auto names = [&e] {
+    std::vector<std::string> out;
+    for (const Ref<SceneObject>& o : e.movedObjects()) out.push_back(o ? o->name() : "(gone)");
+    e.ClearMoved();
+    return out;
+  };
+  b.transform().SetLocalScale({2, 2, 2});
+  a.transform().SetPosition({2, 0, 0});
+  b.transform().SetLocalEulerAngles({0, 30, 0});
+  EXPECT_EQ(names(), (std::vector<std::string>{"b", "a"})) << "the child moved with a, unlisted";
+  EXPECT_TRUE(names().empty());
+  child.transform().SetParent(&b.transform());
+  b.SetLayer(4);
+  EXPECT_EQ(names(), (std::vector<std::string>{"child", "b"}));
+  SceneObject& c = e.CreateObject("c");
+  c.transform().SetPosition({0, 1, 0});
+  e.Destroy(a);
+  e.Step(0.02f);
+  EXPECT_EQ(names(), (std::vector<std::string>{"c", "(gone)"})) << "destroying lists it too";
 }
 
 TEST(Transform, LookAtTurnsForwardToTheTarget) {
