@@ -6,6 +6,7 @@ find_package(glm CONFIG REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(Threads REQUIRED)
+find_package(TinyGLTF CONFIG REQUIRED)
 
 pkg_check_modules(BULLETPC REQUIRED IMPORTED_TARGET bullet)
 

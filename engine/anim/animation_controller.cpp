@@ -1,5 +1,6 @@
 #include "engine/anim/animation_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -23,6 +24,7 @@ void AnimationController::OnCreate() {
 void AnimationController::SetController(std::shared_ptr<const AnimationControllerAsset> asset) {
   asset_.asset = std::move(asset);
   transitions_ = 0;
+  fadeFrom_ = -1;
   ResetValues();
 }
 
@@ -37,6 +39,7 @@ void AnimationController::ResetValues() const {
   values_.clear();
   state_ = -1;
   stateTime_ = 0.0f;
+  fadeFrom_ = -1;
   const AnimationControllerAsset* a = asset_.asset.get();
   if (!a) return;
   for (const AnimatorParameter& p : a->parameters)
@@ -131,6 +134,16 @@ float AnimationController::normalizedTime() const {
   return stateTime_ / asset_.asset->states[state_].length;
 }
 
+int AnimationController::stateIndex() const {
+  EnsureValues();
+  return asset_.asset ? state_ : -1;
+}
+
+float AnimationController::fadeWeight() const {
+  if (fadeFrom_ < 0 || !(fadeDuration_ > 0.0f)) return 1.0f;
+  return std::clamp(fadeElapsed_ / fadeDuration_, 0.0f, 1.0f);
+}
+
 bool AnimationController::Holds(const AnimatorCondition& c) const {
   const AnimatorParameter& p = asset_.asset->parameters[c.parameter];
   const Value& v = values_[c.parameter];
@@ -163,6 +176,10 @@ void AnimationController::Take(const AnimatorTransition& t) {
   for (const AnimatorCondition& c : t.conditions)
     if (asset_.asset->parameters[c.parameter].type == AnimatorParameterType::Trigger)
       values_[c.parameter].b = false;
+  fadeFrom_ = t.duration > 0.0f && state_ >= 0 ? state_ : -1;
+  fadeFromTime_ = stateTime_;
+  fadeElapsed_ = 0.0f;
+  fadeDuration_ = t.duration;
   state_ = t.target;
   stateTime_ = 0.0f;
   ++transitions_;
@@ -173,6 +190,18 @@ void AnimationController::Update(float dt) {
   if (!a) return;
   EnsureValues();
   if (state_ < 0) return;
+  if (fadeFrom_ >= 0 && fadeFrom_ < static_cast<int>(a->states.size())) {
+    // The state fading out keeps moving for the window until the fade is over.
+    const AnimatorState& old = a->states[fadeFrom_];
+    float oldSpeed = old.speed * (old.speedParameter >= 0 ? values_[old.speedParameter].f : 1.0f);
+    if (std::isfinite(dt * oldSpeed)) fadeFromTime_ += dt * oldSpeed;
+    if (!old.loop && fadeFromTime_ > old.length) fadeFromTime_ = old.length;
+    if (fadeFromTime_ < 0.0f) fadeFromTime_ = 0.0f;
+    fadeElapsed_ += dt;
+    if (!(fadeElapsed_ < fadeDuration_)) fadeFrom_ = -1;
+  } else {
+    fadeFrom_ = -1;
+  }
   const AnimatorState& s = a->states[state_];
   float speed = s.speed;
   if (s.speedParameter >= 0) speed *= values_[s.speedParameter].f;

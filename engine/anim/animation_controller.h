@@ -47,6 +47,14 @@ class AnimationController : public Component {
   float normalizedTime() const;                         // state time / state length
   int transitionCount() const { return transitions_; }  // state changes since the asset was set
 
+  // What the window shows (engine/model/model_pose.h): the current state, and for the
+  // transition's duration the state before it fading out. Reading these changes nothing.
+  int stateIndex() const;                                  // into controller()->states, -1 for none
+  int fadingState() const { return fadeFrom_; }            // -1 when no cross-fade is under way
+  float fadingStateTime() const { return fadeFromTime_; }  // [Units: s] its state time
+  // [Limit: 0..1] the current state's share of the picture (1 without a cross-fade).
+  float fadeWeight() const;
+
   // Advances state time by `dt` game seconds and takes at most one transition. Called by the
   // animation subsystem; tests may call it directly.
   void Update(float dt);
@@ -73,6 +81,10 @@ class AnimationController : public Component {
   mutable int state_ = -1;
   mutable float stateTime_ = 0.0f;
   int transitions_ = 0;
+  mutable int fadeFrom_ = -1;
+  float fadeFromTime_ = 0.0f;
+  float fadeElapsed_ = 0.0f;
+  float fadeDuration_ = 0.0f;
   mutable std::unordered_set<std::string> warned_;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/anim/animation_controller_asset.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -103,6 +104,9 @@ AnimatorTransition ParseTransition(const json& t, const std::string& where,
   out.hasExitTime = Bool(t, "hasExitTime", where, t.contains("exitTime"));
   out.exitTime = Num(t, "exitTime", where, 1.0f);
   if (anyState) out.canTransitionToSelf = Bool(t, "canTransitionToSelf", where, false);
+  out.duration = Num(t, "duration", where, 0.15f);
+  if (!(out.duration >= 0.0f) || !std::isfinite(out.duration))
+    throw Failure{where + ".duration: expected a number of seconds, 0 or more"};
   const json& conds = Arr(t, "conditions", where);
   for (std::size_t i = 0; i < conds.size(); ++i) {
     std::string cw = fmt::format("{}.conditions[{}]", where, i);
@@ -128,6 +132,25 @@ AnimatorTransition ParseTransition(const json& t, const std::string& where,
   if (out.conditions.empty() && !out.hasExitTime)
     throw Failure{fmt::format("{}: a transition needs a condition or an exit time", where)};
   return out;
+}
+
+void ParseBlend(const json& b, const std::string& where, const AnimationControllerAsset& a,
+                AnimatorState& s) {
+  ExpectObject(b, where);
+  std::string name = Str(b, "parameter", where, true);
+  s.blendParameter = a.FindParameter(name);
+  if (s.blendParameter < 0 || a.parameters[s.blendParameter].type != AnimatorParameterType::Float)
+    throw Failure{fmt::format("{}.parameter: no float parameter '{}'", where, name)};
+  const json& motions = Arr(b, "motions", where);
+  if (motions.empty()) throw Failure{where + ".motions: a blend needs at least one clip"};
+  for (std::size_t i = 0; i < motions.size(); ++i) {
+    std::string mw = fmt::format("{}.motions[{}]", where, i);
+    ExpectObject(motions[i], mw);
+    BlendMotion m{Str(motions[i], "clip", mw, true), Num(motions[i], "threshold", mw, 0.0f)};
+    if (!s.blend.empty() && !(m.threshold > s.blend.back().threshold))
+      throw Failure{mw + ".threshold: thresholds must increase"};
+    s.blend.push_back(std::move(m));
+  }
 }
 
 void Parse(const json& root, AnimationControllerAsset& a) {
@@ -183,6 +206,7 @@ void Parse(const json& root, AnimationControllerAsset& a) {
           a.parameters[s.speedParameter].type != AnimatorParameterType::Float)
         throw Failure{fmt::format("{}.speedParameter: no float parameter '{}'", where, sp)};
     }
+    if (states[i].contains("blend")) ParseBlend(states[i]["blend"], where + ".blend", a, s);
     a.states.push_back(std::move(s));
   }
   for (std::size_t i = 0; i < states.size(); ++i) {

@@ -18,7 +18,18 @@
 // Condition modes: "if" / "ifNot" (bool, trigger), "greater" / "less" (float, int, against
 // "threshold"), "equals" / "notEqual" (int, float, against "threshold").
 // A transition fires when all its conditions hold and, with "hasExitTime", once the state's
-// normalized time has reached "exitTime". The triggers it tested are consumed.
+// normalized time has reached "exitTime". The triggers it tested are consumed. Its "duration"
+// (seconds, default 0.15) is how long the window cross-fades from the old state's motion to the
+// new one's; it changes nothing else.
+//
+// A state's motion is its "clip", or a blend of clips along a float parameter:
+//   {"name": "walk", "length": 0.8,
+//    "blend": {"parameter": "Blend", "motions": [{"clip": "burglar_walk", "threshold": 0.1},
+//                                                {"clip": "burglar_run", "threshold": 1.0}]}}
+// (thresholds increasing; between two the clips are mixed in proportion, outside them the
+// nearest one plays). One pass of the state, `length` seconds at speed 1, plays each clip once
+// from start to end, so a state as long as its clip plays the clip at its own pace. Clips come
+// from the models below the controller's object (engine/model/model_pose.h).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -55,6 +66,12 @@ struct AnimatorTransition {
   bool hasExitTime = false;
   float exitTime = 1.0f;             // [Units: normalized state time] with hasExitTime
   bool canTransitionToSelf = false;  // any-state transitions only
+  float duration = 0.15f;            // [Units: s] [Limit: >= 0] cross-fade shown in the window
+};
+
+struct BlendMotion {
+  std::string clip;
+  float threshold = 0.0f;  // value of the blend parameter where this clip plays alone
 };
 
 struct AnimatorState {
@@ -64,6 +81,8 @@ struct AnimatorState {
   float speed = 1.0f;       // factor on game time
   int speedParameter = -1;  // float parameter multiplied into the speed, -1 for none
   bool loop = true;
+  std::vector<BlendMotion> blend;  // instead of `clip` when not empty; thresholds increasing
+  int blendParameter = -1;         // float parameter along which `blend` mixes
   std::vector<AnimatorTransition> transitions;
 };
 

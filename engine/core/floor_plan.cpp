@@ -330,7 +330,7 @@ class Expander {
     for (std::size_t i = 0; i < items->size(); ++i) {
       const std::string field = "furniture[" + std::to_string(i) + "]";
       const Json& f = (*items)[i];
-      OnlyKeys(f, {"name", "at", "size", "yaw", "mesh", "color", "tag"}, field);
+      OnlyKeys(f, {"name", "at", "size", "yaw", "mesh", "model", "color", "tag"}, field);
       const std::string name = Name(f, field);
       if (!f.contains("at")) throw PlanError(field + ".at", "missing");
       if (!f.contains("size")) throw PlanError(field + ".size", "missing");
@@ -349,8 +349,23 @@ class Expander {
         tag = t->get<std::string>();
       }
       const Json color = Color(f, "color", Json::array({0.6, 0.45, 0.3, 1.0}), field);
-      out.push_back(
-          Box(name, tag, at[0], size[1] / 2, at[1], size[0], size[1], size[2], color, yaw, mesh));
+      Json box =
+          Box(name, tag, at[0], size[1] / 2, at[1], size[0], size[1], size[2], color, yaw, mesh);
+      if (auto m = f.find("model"); m != f.end()) {
+        if (!m->is_string()) throw PlanError(field + ".model", "expected a model file path");
+        if (f.contains("mesh"))
+          throw PlanError(field + ".model", "give a mesh or a model, not both");
+        // The box keeps its collider; the model stands on the floor at its own size, below an
+        // object that takes the box's scale back out.
+        box["components"].erase(1);
+        box["children"] =
+            Json::array({{{"name", name + "Model"},
+                          {"transform",
+                           {{"position", {0.0, -0.5, 0.0}},
+                            {"scale", {1.0 / size[0], 1.0 / size[1], 1.0 / size[2]}}}},
+                          {"components", {{{"type", "Model"}, {"file", m->get<std::string>()}}}}}});
+      }
+      out.push_back(std::move(box));
     }
   }
 

@@ -16,13 +16,18 @@
 //     "walls": [[x0, z0, x1, z1], ...],     wall centre lines, each along x or along z
 //     "doors": [{"at": [x, z], "width": 1.8, "prefab": "prefabs/door", "name": "Door1"}],
 //     "furniture": [{"name": "Bed", "at": [x, z], "size": [w, h, d], "yaw": 0,
-//                    "mesh": "cube", "color": [...], "tag": "Untagged"}]}}
+//                    "mesh": "cube", "color": [...], "tag": "Untagged"},
+//                   {"name": "Sofa", "at": [x, z], "size": [w, h, d], "model":
+//                   "models/sofa.glb"}]}}
 //
 // A door cuts a gap of its width into the wall its point lies on; with a "prefab" it also places
 // an instance of that prefab in the gap, turned to the wall (yaw 0 along x, 90 along z). Walls
 // are lengthened by half their thickness at both ends so that corners close. Furniture stands
-// on the floor: its box is `size` high from y = 0. The ground is fenced by unseen walls as high
-// as the house's, just outside its rectangle, so nothing walks off its edge.
+// on the floor: its box is `size` high from y = 0. With a "model" (a glTF file, instead of
+// "mesh" and "color") the box keeps only its collider and a child "<name>Model" shows the model
+// at its own size, its origin on the floor at the item's point, turned by the item's yaw. The
+// ground is fenced by unseen walls as high as the house's, just outside its rectangle, so nothing
+// walks off its edge.
 #include <string>
 #include <string_view>
 

@@ -28,6 +28,9 @@ class Material {
   std::string name;
   std::string shader = "Standard";
   glm::vec4 color{1.0f};  // rgba, 0..1
+  // A picture the window draws the mesh with, tinted by `color`: a model's image
+  // ("models/dog.glb#image0", set by Model), "" for none. Not read from material files.
+  std::string texture;
 
   // Override tags ("RenderType" -> "Transparent"). An empty value is kept as set.
   void SetOverrideTag(std::string_view tag, std::string_view value);

@@ -2,12 +2,12 @@
 // Renderers: something drawn with its own material instance. Turned off with SetEnabled(false).
 //
 // MeshRenderer draws a mesh: a primitive ("cube", "sphere", "cylinder", "capsule", "quad",
-// "plane") or the path of a mesh file from the content folder ("meshes/sofa.mesh.json"); a name
-// that is neither, or a mesh file that does not load, fails the scene load.
+// "plane"), or, set by a Model, a mesh of a model file ("models/dog.glb#2.0"). A scene file that
+// names anything but a primitive fails to load.
 #include <string>
 
 #include "engine/render/material.h"
-#include "engine/render/mesh_file.h"
+#include "engine/render/mesh_name.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
@@ -31,7 +31,7 @@ class MeshRenderer : public Renderer {
  public:
   static void Reflect(TypeBuilder<MeshRenderer>& t);
 
-  // A primitive name or a mesh file path (see mesh_file.h).
+  // A primitive name or a model mesh name (see mesh_name.h).
   const std::string& mesh() const { return mesh_.name; }
   void SetMesh(std::string mesh) { mesh_.name = std::move(mesh); }
 

@@ -76,6 +76,21 @@ TEST(FloorPlan, FloorsGroundAndFurnitureAreStaticBoxesOnTheFloor) {
   EXPECT_FALSE(bed->contains("tag"));
 }
 
+TEST(FloorPlan, FurnitureWithAModelKeepsItsBoxColliderAndShowsTheModelAtItsOwnSize) {
+  const Json g = Expand(R"({"furniture": [{"name": "Sofa", "at": [3, 1], "size": [2, 0.8, 0.5],
+                                           "yaw": 90, "model": "models/sofa.glb"}]})");
+  const Json* sofa = Child(g, "Sofa");
+  ASSERT_TRUE(sofa);
+  ASSERT_EQ((*sofa)["components"].size(), 1u);
+  EXPECT_EQ((*sofa)["components"][0]["type"], "BoxCollider");
+  EXPECT_EQ((*sofa)["transform"]["rotation"][1], Json(90.0));
+  const Json* shown = Child(*sofa, "SofaModel");
+  ASSERT_TRUE(shown) << sofa->dump();
+  EXPECT_EQ((*shown)["transform"]["position"], Json({0.0, -0.5, 0.0}));
+  EXPECT_EQ((*shown)["transform"]["scale"], Json({0.5, 1.25, 2.0}));
+  EXPECT_EQ((*shown)["components"][0], Json({{"type", "Model"}, {"file", "models/sofa.glb"}}));
+}
+
 struct BadPlan {
   const char* label;
   const char* plan;
@@ -95,6 +110,10 @@ const BadPlan kBadPlans[] = {
     {"NamelessFurniture", R"({"furniture": [{"at": [0, 0], "size": [1, 1, 1]}]})",
      "furniture[0].name", "expected a name that is not empty and holds no '/'"},
     {"UnknownKey", R"({"wals": []})", "wals", "unknown key"},
+    {"MeshAndModel",
+     R"({"furniture": [{"name": "A", "at": [0, 0], "size": [1, 1, 1], "mesh": "cube",
+                        "model": "models/a.glb"}]})",
+     "furniture[0].model", "give a mesh or a model, not both"},
     {"TextForNumber", R"({"height": "tall"})", "height", "expected a number"},
     {"NegativeThickness", R"({"thickness": -1})", "thickness", "expected a positive thickness"},
     {"WallTagNotText", R"({"wallTag": 1})", "wallTag", "expected a string"},

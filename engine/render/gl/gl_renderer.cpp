@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/engine.h"
+#include "engine/model/model_pose.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/effects_pass.h"
 #include "engine/render/gl/frame_view.h"
@@ -107,6 +108,8 @@ void GlRenderer::SetOverlayText(std::string text) {
 
 void GlRenderer::Draw(Engine& engine) {
   Impl& m = *impl_;
+  // Models take the poses of their animation controllers only for the picture.
+  PoseModels(engine);
   gl::FrameView view = MakeView(engine, m.width, m.height);
   view.framebuffer = m.framebuffer;
   glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);

@@ -55,7 +55,35 @@ ShadedMesh ShadeMesh(const std::vector<glm::vec3>& vertices, const std::vector<u
       for (std::size_t j : facesAt[KeyOf(p)])
         if (glm::dot(faces[j].unit, f.unit) >= minCos) sum += faces[j].weighted;
       float length = glm::length(sum);
-      out.vertices.push_back({p, length > 1e-12f ? sum / length : f.unit});
+      out.vertices.push_back({p, length > 1e-12f ? sum / length : f.unit, glm::vec2(0.0f)});
+      if (first) {
+        out.boundsMin = out.boundsMax = p;
+        first = false;
+      }
+      out.boundsMin = glm::min(out.boundsMin, p);
+      out.boundsMax = glm::max(out.boundsMax, p);
+    }
+  }
+  return out;
+}
+
+ShadedMesh ShadeFlat(const std::vector<glm::vec3>& positions, const std::vector<glm::vec3>& normals,
+                     const std::vector<glm::vec2>& uvs, const std::vector<uint32_t>& indices) {
+  ShadedMesh out;
+  out.vertices.reserve(indices.size());
+  bool first = true;
+  for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const uint32_t i[3] = {indices[t], indices[t + 1], indices[t + 2]};
+    if (i[0] >= positions.size() || i[1] >= positions.size() || i[2] >= positions.size()) continue;
+    glm::vec3 face =
+        glm::cross(positions[i[1]] - positions[i[0]], positions[i[2]] - positions[i[0]]);
+    const float length = glm::length(face);
+    if (!(length > 1e-12f)) continue;
+    face /= length;
+    for (uint32_t v : i) {
+      const glm::vec3& p = positions[v];
+      glm::vec3 n = v < normals.size() ? normals[v] : face;
+      out.vertices.push_back({p, n, v < uvs.size() ? uvs[v] : glm::vec2(0.0f)});
       if (first) {
         out.boundsMin = out.boundsMax = p;
         first = false;

@@ -24,6 +24,7 @@ namespace {
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
@@ -34,7 +35,9 @@ uniform vec2 uViewport;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vShadow;
+out vec2 vUV;
 void main() {
+  vUV = aUV;
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
@@ -54,7 +57,10 @@ const char* kFragmentShader = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vShadow;
+in vec2 vUV;
 uniform sampler2DShadow uShadowMap;
+uniform sampler2D uBaseMap;
+uniform int uTextured;
 uniform int uShadows;
 uniform vec4 uColor;
 uniform int uUnlit;
@@ -99,9 +105,11 @@ void main() {
     float facing = 0.4 + 0.6 * max(dot(n, d / max(dist, 1e-4)), 0.0);
     light += uPointColor[i] * fall * fall * facing;
   }
-  vec3 rgb = uColor.rgb * (light + vec3(uEmission));
-  fragColor = vec4(rgb, uColor.a);
-  if (uPremultiply != 0) fragColor.rgb *= uColor.a;
+  vec4 base = uColor;
+  if (uTextured != 0) base *= texture(uBaseMap, vUV);
+  vec3 rgb = base.rgb * (light + vec3(uEmission));
+  fragColor = vec4(rgb, base.a);
+  if (uPremultiply != 0) fragColor.rgb *= base.a;
 }
 )";
 
@@ -309,10 +317,11 @@ void ScenePass::Collect(Engine& engine, MeshLibrary& meshes, const FrameView& vi
   const std::map<const SceneObject*, glm::mat4> turns = BillboardTurns(engine, view);
   for (MeshRenderer* r : engine.FindAll<MeshRenderer>()) {
     if (!r->isActiveAndEnabled() || IsUnder(&r->object(), hidden)) continue;
-    const GpuMesh* mesh = meshes.Get(r->mesh());
+    const GpuMesh* mesh = meshes.Get(r->mesh(), engine);
     if (!mesh) continue;
     Item item;
     item.mesh = mesh;
+    item.texture = meshes.Texture(r->material().texture, engine);
     item.model = r->transform().localToWorld();
     if (const glm::mat4* turn = TurnFor(&r->object(), turns)) item.model = *turn * item.model;
     item.color = r->material().color;
@@ -334,7 +343,7 @@ void ScenePass::Collect(Engine& engine, MeshLibrary& meshes, const FrameView& vi
     if (!o->isActiveAndEnabled() || !(o->width > 0.0f) || !(o->color.a > 0.0f)) continue;
     for (MeshRenderer* r : o->object().GetComponentsInChildren<MeshRenderer>()) {
       if (!r->isActiveAndEnabled() || IsUnder(&r->object(), hidden)) continue;
-      if (const GpuMesh* mesh = meshes.Get(r->mesh()))
+      if (const GpuMesh* mesh = meshes.Get(r->mesh(), engine))
         outlines_.push_back(
             {mesh, r->transform().localToWorld(), o->color, std::clamp(o->width, 0.0f, 10.0f)});
     }
@@ -366,6 +375,7 @@ void ScenePass::SetFrameUniforms(const FrameView& view) {
                      glm::value_ptr(lightViewProjection_));
   glUniform1i(program_.Uniform("uShadows"), shadows_ ? 1 : 0);
   glUniform1i(program_.Uniform("uShadowMap"), 1);
+  glUniform1i(program_.Uniform("uBaseMap"), 0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
   glActiveTexture(GL_TEXTURE0);
@@ -380,6 +390,8 @@ void ScenePass::DrawItem(const Item& item) {
   glUniform4fv(program_.Uniform("uColor"), 1, glm::value_ptr(item.color));
   glUniform1f(program_.Uniform("uEmission"), item.state.emission);
   glUniform1i(program_.Uniform("uPremultiply"), item.state.premultiply ? 1 : 0);
+  glUniform1i(program_.Uniform("uTextured"), item.texture ? 1 : 0);
+  if (item.texture) glBindTexture(GL_TEXTURE_2D, item.texture);
   glBindVertexArray(item.mesh->vao);
   glDrawArrays(GL_TRIANGLES, 0, item.mesh->vertexCount);
 }

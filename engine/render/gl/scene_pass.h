@@ -61,6 +61,7 @@ class ScenePass {
     float depth = 0.0f;  // view-space distance of the mesh centre
     bool mirrored = false;
     bool castsShadow = false;
+    unsigned texture = 0;  // GL texture of the material's picture, 0 for none
   };
   struct OutlineItem {
     const GpuMesh* mesh = nullptr;

@@ -168,23 +168,20 @@ TEST(MaterialScene, BadMaterialsFailTheLoad) {
 
 namespace {
 
-TEST(MeshScene, MeshesArePrimitivesOrMeshFilesThatLoad) {
+TEST(MeshScene, SceneFilesNameOnlyPrimitiveMeshes) {
   struct Case {
     std::string mesh;
     std::string message;  // "" when the load succeeds
   } const cases[] = {
       {"capsule", ""},
-      {"meshes/wedge.mesh.json", ""},
+      {"plane", ""},
       {"pyramid", "unknown mesh 'pyramid'"},
-      {"../wedge.mesh.json", "unknown mesh"},
-      {"meshes/bad.mesh.json", "meshes/bad.mesh.json: triangles[2]: index 7 out of range (0..3)"},
-      {"meshes/none.mesh.json", "cannot open the mesh file"},
+      {"meshes/wedge.mesh.json", "a shaped mesh comes from a model file through a Model"},
+      {"models/wedge.glb#0.0", "unknown mesh 'models/wedge.glb#0.0'"},
   };
   for (const Case& c : cases) {
     test::MediaWorld w;
     w.Write("meshes/wedge.mesh.json", R"({"vertices": [[0,0,0], [1,0,0], [0,1,0]]})");
-    w.Write("meshes/bad.mesh.json",
-            R"({"vertices": [[0,0,0], [1,0,0], [0,1,0]], "triangles": [0, 1, 7]})");
     engine::LoadResult r = w.engine->LoadSceneFromText(
         R"({"objects": [{"name": "Sofa", "components": [{"type": "MeshRenderer", "mesh": ")" +
             c.mesh + R"("}]}]})",
