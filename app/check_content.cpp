@@ -8,6 +8,7 @@
 
 #include "app/content_rules.h"
 #include "app/engine_setup.h"
+#include "app/model_rules.h"
 #include "engine/log/game_log.h"
 #include "engine/storage/memory_settings.h"
 #include "game/auction/swipe_objects.h"
@@ -108,7 +109,10 @@ int RunCheckContent(const fs::path& folder, std::ostream& out, std::ostream& err
   // What the game expects of the scenes that loaded: each is loaded live, without running.
   std::vector<ContentProblem> found;
   CheckPlayedClips(*game.engine, found);
+  CheckModelFiles(*game.engine, contentDir, found);
   const std::set<std::string> lots = AuctionLots(*game.engine, found);
+  if (const engine::SceneObject* screen = game.engine->LoadPrefab("prefabs/auction"))
+    CheckClipsBelow(*screen, "resources/prefabs/auction.json", found);
   for (int scene = 0; scene < static_cast<int>(BuildList().size()); ++scene) {
     const std::string shown = BuildList()[static_cast<size_t>(scene)];
     if (!game.engine->CheckFile(contentDir / shown)) continue;  // reported above
@@ -117,6 +121,7 @@ int RunCheckContent(const fs::path& folder, std::ostream& out, std::ostream& err
       CheckLaunchScene(*game.engine, shown, found);
     else
       CheckLevelScene(*game.engine, shown, lots, found);
+    CheckSceneClips(*game.engine, shown, found);
   }
   for (const ContentProblem& p : found) out << p.ToString() << "\n";
   problems += static_cast<int>(found.size());

@@ -95,7 +95,24 @@ void FieldCodec<ModelFileRef>::Read(const FieldSource& s, ModelFileRef& v, LoadC
 }
 
 void Model::Reflect(TypeBuilder<Model>& t) {
-  t.Field("file", &Model::file_);
+  t.Field("file", &Model::file_).Field("clips", &Model::clipFiles_);
+}
+
+const ModelClip* Model::FindClip(std::string_view name) const {
+  if (const ModelAsset* a = asset())
+    if (const ModelClip* clip = a->FindClip(name)) return clip;
+  for (const ModelFileRef& f : clipFiles_)
+    if (f.asset)
+      if (const ModelClip* clip = f.asset->FindClip(name)) return clip;
+  return nullptr;
+}
+
+const std::string& Model::ClipSource(std::string_view name) const {
+  static const std::string kNone;
+  if (const ModelAsset* a = asset(); a && a->FindClip(name)) return file_.path;
+  for (const ModelFileRef& f : clipFiles_)
+    if (f.asset && f.asset->FindClip(name)) return f.path;
+  return kNone;
 }
 
 void Model::SetModel(std::string path, std::shared_ptr<const ModelAsset> asset) {

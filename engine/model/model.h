@@ -2,9 +2,11 @@
 // Model: shows a glTF model (see model_asset.h) as scene objects below its own object.
 //
 // In a scene or prefab file:
-//   {"type": "Model", "file": "models/dog.glb"}
+//   {"type": "Model", "file": "models/dog.glb", "clips": ["models/dog_tricks.glb"]}
 // The file is a path from the content folder; one that is missing or does not load fails the
-// scene load with the file's own problem.
+// scene load with the file's own problem. `clips` (optional) names more model files whose
+// animations this model offers as well, after its own (clips shared by several models; only
+// their animations are used, and they move this model's nodes by name).
 //
 // When the Model is created, each node of the model becomes a child object (named as the node,
 // in the node tree's shape, at the node's rest pose) and each mesh a MeshRenderer on its node's
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/model/model_asset.h"
 #include "engine/scene/scene_object.h"
@@ -53,6 +56,10 @@ class Model : public Component {
 
   // The object of the model's node `name`, null when it is not there (any more).
   SceneObject* FindNode(std::string_view name) const;
+  // The clip of that name: the model's own, else the first of the `clips` files that has it.
+  const ModelClip* FindClip(std::string_view name) const;
+  // The file the clip of that name comes from ("" when none has it).
+  const std::string& ClipSource(std::string_view name) const;
 
  protected:
   void OnCreate() override;
@@ -60,6 +67,7 @@ class Model : public Component {
  private:
   void Build();
   ModelFileRef file_;
+  std::vector<ModelFileRef> clipFiles_;
 };
 
 // Marks an object made for a node of a model, so that copies are recognised.

@@ -40,7 +40,7 @@ void CollectNodes(const SceneObject& at, const Model& model, std::vector<Slot>& 
 const ShownClip* FindClip(const std::vector<const Model*>& models, std::string_view name,
                           ShownClip& out) {
   for (const Model* m : models)
-    if (const ModelClip* clip = m->asset() ? m->asset()->FindClip(name) : nullptr) {
+    if (const ModelClip* clip = m->FindClip(name)) {
       out.clip = clip;
       out.provider = m;
       return &out;

@@ -3,7 +3,8 @@
 //
 // An AnimationController's states name clips (a state's "clip", or the clips of its "blend";
 // see engine/anim/animation_controller_asset.h). A clip is looked up by name in the Models on
-// the controller's object and below it, the first one in tree order that has it; its channels
+// the controller's object and below it (each with its own clips, then its `clips` files), the
+// first one in tree order that has it; its channels
 // animate nodes by name, in whichever of those models has a node of that name. PoseModel sets
 // each such node's local translation, rotation and scale from the clips shown now: the current
 // state's, cross-faded with the state before it while the transition's duration runs, each

@@ -149,6 +149,60 @@ INSTANTIATE_TEST_SUITE_P(Content, CheckContentFault, testing::ValuesIn(kFaults),
                            return info.param.label;
                          });
 
+// Faults of models and of the clips controllers play: each case changes a copy of the content.
+struct ModelFault {
+  const char* label;
+  void (*edit)(const fs::path& content);
+  const char* expected;
+};
+
+// The dog's controller plays `clip` in its first state.
+void DogPlays(const fs::path& content, const std::string& clip) {
+  Json c = ReadJson(content / "anim/dog.controller.json");
+  c["states"][0]["clip"] = clip;
+  WriteJson(content / "anim/dog.controller.json", c);
+}
+
+const ModelFault kModelFaults[] = {
+    {"ModelFileThatDoesNotLoad",
+     [](const fs::path& content) { std::ofstream(content / "models/figure.glb") << "glTF?"; },
+     "models/figure.glb: "},
+    {"ClipThatNoModelProvides", [](const fs::path& content) { DogPlays(content, "dog_wag"); },
+     "plays clip 'dog_wag', which no model on the object or below it provides"},
+    {"ModelWithoutTheNodesItsClipsAnimate",
+     [](const fs::path& content) {
+       // A file of shared clips whose "wag" moves a "Tail" that the dog's model lacks.
+       Json clips = ReadJson(fs::path(BURGLAR_TEST_DATA_DIR) / "models/figure.gltf");
+       clips["nodes"][2]["name"] = "Tail";
+       clips["animations"][0]["name"] = "wag";
+       WriteJson(content / "models/tail.gltf", clips);
+       Json dog = ReadJson(content / "prefabs/dog.json");
+       dog["components"].push_back(
+           {{"type", "Model"}, {"file", "models/figure.glb"}, {"clips", {"models/tail.gltf"}}});
+       WriteJson(content / "prefabs/dog.json", dog);
+       DogPlays(content, "wag");
+     },
+     "models/tail.gltf: clip 'wag' animates node 'Tail', which no model on the object or below "
+     "it has"},
+};
+
+class CheckModelFault : public testing::TestWithParam<ModelFault> {};
+
+TEST_P(CheckModelFault, IsReportedWithTheFileAndTheClipOrNode) {
+  test::TempDir dir;
+  const fs::path content = dir / "content";
+  fs::copy(BURGLAR_CONTENT_DIR, content, fs::copy_options::recursive);
+  GetParam().edit(content);
+  const Checked r = Check(content);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find(GetParam().expected), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, CheckModelFault, testing::ValuesIn(kModelFaults),
+                         [](const testing::TestParamInfo<ModelFault>& info) {
+                           return info.param.label;
+                         });
+
 TEST(CheckContent, TheGamesContentIsClean) {
   const Checked r = Check(BURGLAR_CONTENT_DIR);
   EXPECT_EQ(r.status, 0) << r.out;

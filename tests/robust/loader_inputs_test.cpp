@@ -33,6 +33,7 @@ std::string CheckInput(const std::string& target, const std::string& bytes) {
   if (target == "clip") return test::CheckClipText(bytes);
   if (target == "input_script") return test::CheckInputScriptText(bytes);
   if (target == "wav") return test::CheckWavBytes(raw);
+  if (target == "model") return test::CheckModelBytes(raw);
   if (target == "settings") {
     test::TempDir dir;
     return test::CheckSettingsFile(raw, dir.path());
@@ -78,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(KeptInputs, LoaderInput, ::testing::ValuesIn(AllInputs(
 TEST(LoaderInputs, AreThere) {
   std::vector<std::string> targets;
   for (const Input& input : AllInputs()) targets.push_back(input.target);
-  for (const char* target : {"scene", "controller", "clip", "input_script", "wav", "settings"})
+  for (const char* target :
+       {"scene", "controller", "clip", "input_script", "wav", "settings", "model"})
     EXPECT_NE(std::find(targets.begin(), targets.end(), target), targets.end()) << target;
 }
 

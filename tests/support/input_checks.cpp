@@ -14,6 +14,9 @@
 #include "engine/anim/clip_animation.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/log/game_log.h"
+#include "engine/model/model.h"
+#include "engine/model/model_asset.h"
+#include "engine/model/model_pose.h"
 #include "engine/storage/memory_settings.h"
 #include "engine/storage/sqlite_settings.h"
 #include "game/auction/sell_object.h"
@@ -158,6 +161,64 @@ std::string CheckClipText(std::string_view clip) {
     if (auto* again = door->GetComponent<engine::ClipAnimation>()) again->Play(name);
   }
   world.Frames(70);
+  return "";
+}
+
+std::string CheckModelBytes(std::span<const uint8_t> bytes) {
+  const engine::ModelResult r = engine::ParseModel(bytes, "fuzz.glb");
+  if (!r) return r.error.rfind("fuzz.glb: ", 0) == 0 ? "" : "the error does not name the file";
+  const engine::ModelAsset& m = *r.model;
+  const std::size_t nodes = m.nodes.size();
+  for (const engine::ModelNode& n : m.nodes) {
+    if (n.parent >= static_cast<int>(nodes)) return "a parent out of range";
+    if (n.mesh >= static_cast<int>(m.meshes.size())) return "a mesh out of range";
+  }
+  for (int root : m.roots)
+    if (root < 0 || root >= static_cast<int>(nodes) || m.nodes[root].parent >= 0)
+      return "a root that is not one";
+  for (const engine::ModelMesh& mesh : m.meshes)
+    for (const engine::ModelPrimitive& p : mesh.primitives) {
+      if (p.indices.size() % 3 != 0) return "indices that make no whole triangles";
+      for (uint32_t i : p.indices)
+        if (i >= p.positions.size()) return "an index past the vertices";
+      if (!p.normals.empty() && p.normals.size() != p.positions.size()) return "normals miscounted";
+      if (p.material >= static_cast<int>(m.materials.size())) return "a material out of range";
+    }
+  std::string controller = R"({"parameters": [], "states": [)";
+  for (std::size_t i = 0; i < m.clips.size(); ++i) {
+    const engine::ModelClip& clip = m.clips[i];
+    for (const engine::ModelChannel& ch : clip.channels) {
+      if (ch.times.size() != ch.values.size() || ch.times.empty()) return "keys miscounted";
+      if (m.FindNode(ch.node) < 0) return "a channel on a node the model does not have";
+    }
+    // Each state hands over to the next a tenth of the way through, cross-fading.
+    const std::string next = "s" + std::to_string((i + 1) % m.clips.size());
+    controller += (i ? "," : "") +
+                  nlohmann::json(
+                      {{"name", "s" + std::to_string(i)},
+                       {"clip", clip.name},
+                       {"length", 1},
+                       {"transitions", {{{"to", next}, {"hasExitTime", true}, {"exitTime", 0.1}}}}})
+                      .dump();
+  }
+  if (m.clips.empty()) controller += R"({"name": "still"})";
+  controller += "]}";
+  // Shown under a Model and posed through every clip.
+  QuietWorld world;
+  engine::Engine& e = world.engine();
+  engine::SceneObject& holder = e.CreateObject("Holder");
+  holder.SetActive(false);
+  auto* model = holder.AddComponent<engine::Model>();
+  model->SetModel("fuzz.glb", r.model);
+  auto* anim = holder.AddComponent<engine::AnimationController>();
+  engine::ControllerAssetResult asset = engine::ParseControllerAssetText(controller, "fuzz");
+  if (!asset) return "the clips' controller does not parse: " + asset.error;
+  anim->SetController(asset.asset);
+  holder.SetActive(true);
+  for (std::size_t i = 0; i < m.clips.size() * 8 + 1; ++i) {
+    world.Frames(1);
+    engine::PoseModel(*anim);
+  }
   return "";
 }
 

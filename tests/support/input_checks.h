@@ -20,6 +20,10 @@ std::string CheckControllerText(std::string_view text);
 std::string CheckClipText(std::string_view text);
 // ParseInputScript: wholly read, in time order, or refused at a line of the text.
 std::string CheckInputScriptText(std::string_view text);
+// ParseModel on the bytes of a .glb or .gltf file: a model it accepts is consistent (indices,
+// parents, clip keys), becomes scene objects under a Model and is posed by a controller playing
+// each of its clips.
+std::string CheckModelBytes(std::span<const uint8_t> bytes);
 // ParseWav: a clip it accepts is whole and consistent.
 std::string CheckWavBytes(std::span<const uint8_t> bytes);
 // The bytes as a settings database file in `folder` (emptied first), opened with SqliteSettings:
