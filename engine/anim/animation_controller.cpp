@@ -21,6 +21,16 @@ void AnimationController::OnCreate() {
   if (state_ < 0 && asset_.asset) SetController(asset_.asset);
 }
 
+void AnimationController::OnEnable() {
+  const AnimationControllerAsset* a = asset_.asset.get();
+  if (state_ < 0 || !a) return;  // no states to start over in
+  state_ = a->defaultState >= 0 && a->defaultState < static_cast<int>(a->states.size())
+               ? a->defaultState
+               : 0;
+  stateTime_ = 0.0f;
+  fadeFrom_ = -1;
+}
+
 void AnimationController::SetController(std::shared_ptr<const AnimationControllerAsset> asset) {
   asset_.asset = std::move(asset);
   transitions_ = 0;

@@ -61,6 +61,9 @@ class AnimationController : public Component {
 
  protected:
   void OnCreate() override;
+  // Activated again (after its object was switched off), it starts over from its default state
+  // with the parameters as they were: a progress bar shown for a second time fills from empty.
+  void OnEnable() override;
 
  private:
   struct Value {

@@ -1,6 +1,7 @@
 #include "engine/core/floor_plan.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -97,6 +98,15 @@ Json Fence(const std::string& name, double cx, double cy, double cz, double sx, 
           {"static", true},
           {"transform", {{"position", {cx, cy, cz}}, {"scale", {sx, sy, sz}}}},
           {"components", {{{"type", "BoxCollider"}}}}};
+}
+
+// A furniture kind names a file under models/furniture/: plain letters, digits and '_' only,
+// so it can never lead out of that folder.
+bool IsKindName(const std::string& kind) {
+  if (kind.empty()) return false;
+  for (char c : kind)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
 }
 
 struct Rect {
@@ -330,7 +340,8 @@ class Expander {
     for (std::size_t i = 0; i < items->size(); ++i) {
       const std::string field = "furniture[" + std::to_string(i) + "]";
       const Json& f = (*items)[i];
-      OnlyKeys(f, {"name", "at", "size", "yaw", "mesh", "model", "color", "tag"}, field);
+      OnlyKeys(f, {"name", "at", "size", "yaw", "mesh", "model", "kind", "turn", "color", "tag"},
+               field);
       const std::string name = Name(f, field);
       if (!f.contains("at")) throw PlanError(field + ".at", "missing");
       if (!f.contains("size")) throw PlanError(field + ".size", "missing");
@@ -357,6 +368,8 @@ class Expander {
           throw PlanError(field + ".model", "give a mesh or a model, not both");
         // The box keeps its collider; the model stands on the floor at its own size, below an
         // object that takes the box's scale back out.
+        if (f.contains("kind"))
+          throw PlanError(field + ".model", "give a model or a kind, not both");
         box["components"].erase(1);
         box["children"] =
             Json::array({{{"name", name + "Model"},
@@ -364,6 +377,26 @@ class Expander {
                            {{"position", {0.0, -0.5, 0.0}},
                             {"scale", {1.0 / size[0], 1.0 / size[1], 1.0 / size[2]}}}},
                           {"components", {{{"type", "Model"}, {"file", m->get<std::string>()}}}}}});
+      }
+      if (auto k = f.find("kind"); k != f.end()) {
+        if (!k->is_string() || !IsKindName(k->get<std::string>()))
+          throw PlanError(field + ".kind", "expected a furniture kind (letters, digits, '_')");
+        if (f.contains("mesh")) throw PlanError(field + ".kind", "give a mesh or a kind, not both");
+        const double turn = NumberOr(f, "turn", 0.0, field);
+        if (std::fmod(std::abs(turn), 90.0) != 0.0)
+          throw PlanError(field + ".turn", "expected a multiple of 90 degrees");
+        // The kind's model fills the unit box of the item (its long side along x, its front
+        // toward +z), so it stretches to the collider's size; a turn of a quarter swaps which
+        // side of the box its long side lies along, and no turn shears it.
+        box["components"].erase(1);
+        box["children"] = Json::array(
+            {{{"name", name + "Model"},
+              {"transform", {{"position", {0.0, -0.5, 0.0}}, {"rotation", {0.0, turn, 0.0}}}},
+              {"components",
+               {{{"type", "Model"},
+                 {"file", "models/furniture/" + k->get<std::string>() + ".glb"}}}}}});
+      } else if (f.contains("turn")) {
+        throw PlanError(field + ".turn", "a turn needs a kind");
       }
       out.push_back(std::move(box));
     }

@@ -18,14 +18,19 @@
 //     "furniture": [{"name": "Bed", "at": [x, z], "size": [w, h, d], "yaw": 0,
 //                    "mesh": "cube", "color": [...], "tag": "Untagged"},
 //                   {"name": "Sofa", "at": [x, z], "size": [w, h, d], "model":
-//                   "models/sofa.glb"}]}}
+//                   "models/sofa.glb"},
+//                   {"name": "Couch", "at": [x, z], "size": [w, h, d], "kind": "sofa",
+//                    "turn": 90}]}}
 //
 // A door cuts a gap of its width into the wall its point lies on; with a "prefab" it also places
 // an instance of that prefab in the gap, turned to the wall (yaw 0 along x, 90 along z). Walls
 // are lengthened by half their thickness at both ends so that corners close. Furniture stands
 // on the floor: its box is `size` high from y = 0. With a "model" (a glTF file, instead of
 // "mesh" and "color") the box keeps only its collider and a child "<name>Model" shows the model
-// at its own size, its origin on the floor at the item's point, turned by the item's yaw. The
+// at its own size, its origin on the floor at the item's point, turned by the item's yaw. With
+// a "kind" the model is "models/furniture/<kind>.glb", made to fill a unit box (long side along
+// x, front toward +z), and it is stretched to the item's size, turned inside the box by "turn"
+// (a multiple of 90 degrees) so its long side and front lie where the room wants them. The
 // ground is fenced by unseen walls as high as the house's, just outside its rectangle, so nothing
 // walks off its edge.
 #include <string>

@@ -91,6 +91,25 @@ TEST(FloorPlan, FurnitureWithAModelKeepsItsBoxColliderAndShowsTheModelAtItsOwnSi
   EXPECT_EQ((*shown)["components"][0], Json({{"type", "Model"}, {"file", "models/sofa.glb"}}));
 }
 
+// A kind's model fills the unit box, so it keeps the box's scale and stretches over the item;
+// a quarter turn lays its long side along the box's other side.
+TEST(FloorPlan, FurnitureOfAKindStretchesItsModelOverTheBox) {
+  const Json g = Expand(R"({"furniture": [{"name": "Couch", "at": [3, 1], "size": [1, 0.8, 2.6],
+                                           "kind": "sofa", "turn": -90}]})");
+  const Json* couch = Child(g, "Couch");
+  ASSERT_TRUE(couch);
+  ASSERT_EQ((*couch)["components"].size(), 1u);
+  EXPECT_EQ((*couch)["components"][0]["type"], "BoxCollider");
+  EXPECT_EQ((*couch)["transform"]["scale"], Json({1.0, 0.8, 2.6}));
+  const Json* shown = Child(*couch, "CouchModel");
+  ASSERT_TRUE(shown) << couch->dump();
+  EXPECT_EQ((*shown)["transform"]["position"], Json({0.0, -0.5, 0.0}));
+  EXPECT_EQ((*shown)["transform"]["rotation"], Json({0.0, -90.0, 0.0}));
+  EXPECT_FALSE((*shown)["transform"].contains("scale"));
+  EXPECT_EQ((*shown)["components"][0],
+            Json({{"type", "Model"}, {"file", "models/furniture/sofa.glb"}}));
+}
+
 struct BadPlan {
   const char* label;
   const char* plan;
@@ -114,6 +133,20 @@ const BadPlan kBadPlans[] = {
      R"({"furniture": [{"name": "A", "at": [0, 0], "size": [1, 1, 1], "mesh": "cube",
                         "model": "models/a.glb"}]})",
      "furniture[0].model", "give a mesh or a model, not both"},
+    {"KindOutOfItsFolder",
+     R"({"furniture": [{"name": "A", "at": [0, 0], "size": [1, 1, 1], "kind": "../sofa"}]})",
+     "furniture[0].kind", "expected a furniture kind (letters, digits, '_')"},
+    {"KindAndModel",
+     R"({"furniture": [{"name": "A", "at": [0, 0], "size": [1, 1, 1], "kind": "sofa",
+                        "model": "models/a.glb"}]})",
+     "furniture[0].model", "give a model or a kind, not both"},
+    {"SlantedTurn",
+     R"({"furniture": [{"name": "A", "at": [0, 0], "size": [1, 1, 1], "kind": "bed",
+                        "turn": 45}]})",
+     "furniture[0].turn", "expected a multiple of 90 degrees"},
+    {"TurnWithoutKind", R"({"furniture": [{"name": "A", "at": [0, 0], "size": [1, 1, 1],
+                                           "turn": 90}]})",
+     "furniture[0].turn", "a turn needs a kind"},
     {"TextForNumber", R"({"height": "tall"})", "height", "expected a number"},
     {"NegativeThickness", R"({"thickness": -1})", "thickness", "expected a positive thickness"},
     {"WallTagNotText", R"({"wallTag": 1})", "wallTag", "expected a string"},

@@ -119,6 +119,30 @@ TEST(AnimationController, ExitTimeHoldsATransitionUntilTheStateHasPlayedLongEnou
   EXPECT_EQ(quick.currentState(), "b");
 }
 
+// A bar that fills once: shown again after it was switched off, it starts from empty, and the
+// parameters it was given stay as they were.
+TEST(AnimationController, SwitchedOnAgainItStartsOverFromItsDefaultState) {
+  ControllerWorld w;
+  AnimationController& anim = w.Make(R"({
+    "parameters": [{"name": "speed", "type": "float", "default": 1}, {"name": "go", "type": "bool"}],
+    "states": [{"name": "fill", "length": 1, "loop": false, "speedParameter": "speed",
+                "transitions": [{"to": "done", "conditions": [{"parameter": "go", "mode": "if"}]}]},
+               {"name": "done"}]})");
+  anim.SetFloat("speed", 0.5f);
+  w.Frames(30);
+  EXPECT_NEAR(anim.normalizedTime(), 0.25f, 0.02f);
+  anim.SetBool("go", true);
+  w.Frames(1);
+  ASSERT_EQ(anim.currentState(), "done");
+
+  anim.SetBool("go", false);
+  anim.object().SetActive(false);
+  anim.object().SetActive(true);
+  EXPECT_EQ(anim.currentState(), "fill");
+  EXPECT_EQ(anim.normalizedTime(), 0.0f);
+  EXPECT_EQ(anim.GetFloat("speed"), 0.5f);
+}
+
 TEST(AnimationController, AnyStateTransitionsComeFirstAndSkipTheirOwnTarget) {
   ControllerWorld w;
   AnimationController& anim = w.Make(R"({
