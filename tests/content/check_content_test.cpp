@@ -171,9 +171,9 @@ const ModelFault kModelFaults[] = {
      "plays clip 'dog_wag', which no model on the object or below it provides"},
     {"ModelWithoutTheNodesItsClipsAnimate",
      [](const fs::path& content) {
-       // A file of shared clips whose "wag" moves a "Tail" that the dog's model lacks.
+       // A file of shared clips whose "wag" moves a "Wing" that the dog's model lacks.
        Json clips = ReadJson(fs::path(BURGLAR_TEST_DATA_DIR) / "models/figure.gltf");
-       clips["nodes"][2]["name"] = "Tail";
+       clips["nodes"][2]["name"] = "Wing";
        clips["animations"][0]["name"] = "wag";
        WriteJson(content / "models/tail.gltf", clips);
        Json dog = ReadJson(content / "prefabs/dog.json");
@@ -182,7 +182,7 @@ const ModelFault kModelFaults[] = {
        WriteJson(content / "prefabs/dog.json", dog);
        DogPlays(content, "wag");
      },
-     "models/tail.gltf: clip 'wag' animates node 'Tail', which no model on the object or below "
+     "models/tail.gltf: clip 'wag' animates node 'Wing', which no model on the object or below "
      "it has"},
 };
 
