@@ -1,5 +1,8 @@
 #include "game/core/game_logic.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/anim/clip_animation.h"
@@ -7,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/reflection.h"
 #include "engine/scene/scene_object.h"
+#include "engine/storage/stored_settings.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/audio/audio_mixer.h"
@@ -25,6 +29,15 @@ constexpr int kHintScene = 5;
 constexpr float kBoosterDuration = 3.0f;    // [Units: s] double speed after a boost
 constexpr float kRechargeStep = 0.0005f;    // fill fraction added per recharge step
 constexpr float kRechargeInterval = 0.01f;  // [Units: s] between recharge steps
+
+// The largest loop count whose levels can all be shown: its scene 6 is the largest 32-bit level.
+constexpr int32_t kMaxLoops = (std::numeric_limits<int32_t>::max() - kLastLevelScene) / 6;
+
+// The stored loop count, which comes from a file like any outside input: a negative count or
+// one whose levels could not be shown is held to the range the game can count in.
+int32_t StoredLoops(const engine::StoredSettings& settings) {
+  return std::clamp(settings.GetInt("multiplyLevel", 0), 0, kMaxLoops);
+}
 
 // Shows a two-faced toggle's "on" face (child 0) or its "off" face (child 1).
 void ShowFace(const engine::Ref<engine::SceneObject>& button, bool on) {
@@ -121,10 +134,17 @@ void GameLogic::OnStart() {
   eng.haptics().SetActive(vibro);
 
   // 8. Level counters: a scene number below the stored one means a new loop of the six levels.
-  if (scene < settings.GetInt("level", 0))
-    settings.SetInt("multiplyLevel", settings.GetInt("multiplyLevel", 0) + 1);
-  settings.SetInt("level", scene);
-  settings.SetInt("LevelFake", scene + 6 * settings.GetInt("multiplyLevel", 0));
+  // The three keys are one step: a crash leaves all of them as they were or all updated.
+  {
+    engine::SettingsBatch batch(settings);
+    int32_t loops = StoredLoops(settings);
+    if (scene < settings.GetInt("level", 0)) {
+      loops = std::min(loops + 1, kMaxLoops);
+      settings.SetInt("multiplyLevel", loops);
+    }
+    settings.SetInt("level", scene);
+    settings.SetInt("LevelFake", static_cast<int32_t>(scene + int64_t{6} * loops));
+  }
 
   // 9. The level label.
   if (levelFake) {

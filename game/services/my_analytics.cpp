@@ -1,9 +1,11 @@
 #include "game/services/my_analytics.h"
 
+#include <optional>
 #include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/math/format.h"
+#include "engine/storage/stored_settings.h"
 #include "game/services/level_length_timer.h"
 #include "game/services/services_binding.h"
 
@@ -124,13 +126,18 @@ void MyAnalytics::LevelStart(int32_t levelCurrentNumber, int32_t levelRealNumber
   LevelOriginalNumber = levelRealNumber;
   LevelDifficulty = std::move(levelDiff);
 
-  _totalLevelStartCounter = Incremented(_totalLevelStartCounter);
-  if (s) StoreInt(*s, kStartCounterKey, _totalLevelStartCounter);
-  if (LevelCurrentNumber != _previousLevel) {
-    _previousLevel = LevelCurrentNumber;
-    if (s) StoreInt(*s, kPreviousLevelKey, _previousLevel);
-    _totalUniqueLevelsPlayed = Incremented(_totalUniqueLevelsPlayed);
-    if (s) StoreInt(*s, kUniqueLevelsKey, _totalUniqueLevelsPlayed);
+  {
+    // The counters of one level start are saved together or not at all.
+    std::optional<engine::SettingsBatch> batch;
+    if (s && s->settings) batch.emplace(*s->settings);
+    _totalLevelStartCounter = Incremented(_totalLevelStartCounter);
+    if (s) StoreInt(*s, kStartCounterKey, _totalLevelStartCounter);
+    if (LevelCurrentNumber != _previousLevel) {
+      _previousLevel = LevelCurrentNumber;
+      if (s) StoreInt(*s, kPreviousLevelKey, _previousLevel);
+      _totalUniqueLevelsPlayed = Incremented(_totalUniqueLevelsPlayed);
+      if (s) StoreInt(*s, kUniqueLevelsKey, _totalUniqueLevelsPlayed);
+    }
   }
 
   const bool random = CurrentRandom();

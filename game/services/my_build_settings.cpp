@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/storage/stored_settings.h"
 
 namespace Quillmoor::Scripts::Settings {
 namespace {
@@ -102,6 +103,7 @@ void MyBuildSettings::Save() {
 }
 
 void MyBuildSettings::Save(engine::StoredSettings& settings) const {
+  engine::SettingsBatch batch(settings);  // the flags are saved together or not at all
   for (const Flag& flag : kFlags)
     settings.SetInt(std::string(kKeyPrefix) + flag.name, this->*flag.field ? 1 : 0);
 }

@@ -1,7 +1,8 @@
 // The game killed (SIGKILL) at random points while it plays and saves: the database always
-// opens cleanly and holds exactly the writes the trace reported, plus at most the one write
-// that was committed when the kill came before its line. Runs are deterministic, so a run that
-// was not killed gives the full sequence of writes to compare with.
+// opens cleanly and holds exactly the writes the trace reported, plus at most the one step
+// that was committed when the kill came before its lines. And killed at each commit of a level
+// change: the level counters are those from before the change or from after it. Runs are
+// deterministic, so a run that was not killed gives the full sequence of writes to compare with.
 //
 // 20 kills in the normal suite; BURGLAR_CRASH_RUNS=200 for the long version.
 #include <fcntl.h>
@@ -37,6 +38,8 @@ struct Start {
 };
 // Launch scene (first saves at once) and a later level (a save on each restart).
 constexpr Start kStarts[] = {{0, 25.0}, {4, 25.0}};
+// The most writes one game step commits together (the level counters).
+constexpr size_t kLargestStep = 3;
 
 std::vector<std::string> Args(const Start& start, const fs::path& save) {
   return {"simulate",  "--autoplay",
@@ -205,15 +208,83 @@ TEST(SaveCrash, KilledWhilePlayingKeepsEveryReportedSave) {
             << what << ": " << reopened.status().problems.front();
         ASSERT_TRUE(reopened.status().saving) << what;
       }
+      // The step being committed when the kill came may be in the file without its lines:
+      // up to kLargestStep writes (that a step is kept whole is checked below).
       const Values stored = ReadDatabase(v.save);
-      const bool reportedOnly = stored == After(full, seen.size());
-      const bool oneMore = seen.size() < full.size() && stored == After(full, seen.size() + 1);
-      ASSERT_TRUE(reportedOnly || oneMore) << what;
+      bool matches = false;
+      for (size_t more = 0; more <= kLargestStep && seen.size() + more <= full.size(); ++more)
+        matches = matches || stored == After(full, seen.size() + more);
+      ASSERT_TRUE(matches) << what;
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
       ++checked;
     }
   }
   EXPECT_GT(killedMidRun, runs / 2) << "most runs are to be killed while playing";
+}
+
+// The level counters as stored: {"level", "multiplyLevel", "LevelFake"}.
+std::vector<Json> Counters(const Values& v) {
+  std::vector<Json> out;
+  for (const char* key : {"level", "multiplyLevel", "LevelFake"})
+    out.push_back(v.count(key) ? v.at(key) : Json());
+  return out;
+}
+
+// A level scene starts on a save from an earlier level: the start updates the three counters.
+// The game is killed at its 1st, 2nd, ... sync of written data (each commit syncs the log)
+// until a run ends by itself; after every kill the file opens cleanly and holds the counters
+// of before or of after the start, never a mix.
+TEST(SaveCrash, KilledAtEachCommitOfALevelChangeKeepsTheCountersWhole) {
+  struct Case {
+    int storedLevel, storedLoops, scene;
+    std::vector<Json> after;
+  } cases[] = {
+      {6, 2, 1, {1, 3, 19}},  // a new loop: all three change
+      {3, 0, 4, {4, 0, 4}},   // the next level of the loop
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    const fs::path start = dir / ("start" + std::to_string(c.scene) + ".db");
+    {
+      engine::SqliteSettings store(start);
+      store.SetInt("level", c.storedLevel);
+      store.SetInt("multiplyLevel", c.storedLoops);
+      store.SetInt("LevelFake", c.storedLevel + 6 * c.storedLoops);
+    }
+    const std::vector<Json> before = Counters(ReadDatabase(start));
+    int kills = 0;
+    for (int sync = 1;; ++sync) {
+      ASSERT_LT(sync, 200) << "the run never ends by itself";
+      const fs::path save = dir / ("run" + std::to_string(c.scene) + "-" + std::to_string(sync));
+      fs::copy_file(start, save);
+      const test::ProcessResult r = test::RunProcess(
+          BURGLAR_BINARY,
+          {"simulate", "--scene", std::to_string(c.scene), "--seconds", "0.5", "--save",
+           save.string()},
+          {{"LD_PRELOAD", BURGLAR_KILL_AT_SYNC_LIBRARY},
+           {"BURGLAR_KILL_AT_SYNC", std::to_string(sync)},
+           // The sanitizer runtime of the asan build need not come first for this library.
+           {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}});
+      const std::string what =
+          "scene " + std::to_string(c.scene) + ", killed at sync " + std::to_string(sync);
+      {
+        engine::SqliteSettings reopened(save);
+        ASSERT_TRUE(reopened.status().problems.empty())
+            << what << ": " << reopened.status().problems.front();
+      }
+      const std::vector<Json> stored = Counters(ReadDatabase(save));
+      if (r.exitCode == 0) {
+        EXPECT_EQ(stored, c.after) << what << ": the run that was not killed";
+        break;
+      }
+      ASSERT_EQ(r.exitCode, -1) << what << "\n" << r.err;
+      ++kills;
+      EXPECT_TRUE(stored == before || stored == c.after)
+          << what << ": level " << stored[0] << ", multiplyLevel " << stored[1] << ", LevelFake "
+          << stored[2];
+    }
+    EXPECT_GE(kills, 1) << "the start is to be killed at least once";
+  }
 }
 
 }  // namespace

@@ -67,6 +67,25 @@ TEST_P(SettingsStore, WritingTheOtherKindReplacesTheValue) {
   EXPECT_EQ(store->GetInt("k"), 8);
 }
 
+TEST_P(SettingsStore, ABatchIsReadAtOnceAndKeptWhole) {
+  {
+    SettingsBatch outer(*store);
+    store->SetInt("multiplyLevel", 1);
+    {
+      SettingsBatch inner(*store);  // batches nest: only the outermost one commits
+      store->SetInt("level", 1);
+    }
+    store->SetInt("LevelFake", 7);
+    store->SetString("version", "0.1.0");
+    EXPECT_EQ(store->GetInt("level"), 1);
+    EXPECT_EQ(store->GetInt("LevelFake"), 7);
+  }
+  store->SetInt("sound", 1);
+  EXPECT_EQ(store->GetInt("multiplyLevel"), 1);
+  EXPECT_EQ(store->GetString("version"), "0.1.0");
+  EXPECT_EQ(store->GetInt("sound"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllStores, SettingsStore,
                          testing::Values(StoreMaker{"Memory",
                                                     [](const test::TempDir&) {
@@ -92,6 +111,37 @@ TEST(TracedSettings, RecordsEachWriteAndPassesReadsThrough) {
   ASSERT_EQ(trace.lines().size(), 3u);
   EXPECT_NE(trace.lines()[0].find(R"("kind":"save","key":"level","value":2)"), std::string::npos);
   EXPECT_NE(trace.lines()[2].find(R"("value":"0.1.0")"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A trace line says a write is saved; inside a batch that is true only once the batch is
+// committed, so the lines come then, in the order of the writes.
+TEST(TracedSettings, BatchedWritesAreRecordedWhenTheBatchCloses) {
+  MemorySettings inner;
+  Trace trace;
+  TracedSettings traced(inner, trace);
+  {
+    SettingsBatch batch(traced);
+    traced.SetInt("multiplyLevel", 1);
+    {
+      SettingsBatch nested(traced);
+      traced.SetInt("level", 1);
+    }
+    traced.SetString("version", "x");
+    EXPECT_EQ(traced.GetInt("level"), 1);
+    EXPECT_TRUE(trace.lines().empty()) << trace.lines().front();
+  }
+  ASSERT_EQ(trace.lines().size(), 3u);
+  EXPECT_NE(trace.lines()[0].find(R"("key":"multiplyLevel","value":1)"), std::string::npos);
+  EXPECT_NE(trace.lines()[1].find(R"("key":"level","value":1)"), std::string::npos);
+  EXPECT_NE(trace.lines()[2].find(R"("key":"version","value":"x")"), std::string::npos);
+  traced.SetInt("sound", 1);
+  EXPECT_EQ(trace.lines().size(), 4u);
 }
 
 }  // namespace

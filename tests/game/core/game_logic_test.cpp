@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,37 @@ TEST(GameLogicStart, ResumedStoreContinuesItsLoop) {
   w.EnterScene(4);
   MakeLevel(w);
   EXPECT_EQ(Stored(w), (Counters{4, 2, 16}));
+}
+
+// Stored counters come from a file: whatever they hold, the shown level is a positive number
+// that neither wraps nor overflows (the sanitizer build catches the overflow itself).
+TEST(GameLogicStart, StoredCountersOutOfRangeNeverShowANegativeOrWrappedLevel) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMaxLoops = (kMax - 6) / 6;
+  struct Case {
+    int32_t storedLevel, storedLoops, scene;
+    Counters expected;
+  } cases[] = {
+      {4, 400000000, 4, {4, 400000000, 4 + 6 * kMaxLoops}},
+      {6, 400000000, 1, {1, kMaxLoops, 1 + 6 * kMaxLoops}},
+      {6, kMax, 1, {1, kMaxLoops, 1 + 6 * kMaxLoops}},
+      {6, kMaxLoops - 1, 1, {1, kMaxLoops, 1 + 6 * kMaxLoops}},
+      {3, kMax, 3, {3, kMax, 3 + 6 * kMaxLoops}},
+      {2, -5, 2, {2, -5, 2}},
+      {6, std::numeric_limits<int32_t>::min(), 1, {1, 1, 7}},
+  };
+  for (const Case& c : cases) {
+    test::LevelWorld w;
+    w.settings.SetInt("level", c.storedLevel);
+    w.settings.SetInt("multiplyLevel", c.storedLoops);
+    w.Start();
+    w.EnterScene(c.scene);
+    Level l = MakeLevel(w);
+    const std::string what = "stored loops " + std::to_string(c.storedLoops);
+    EXPECT_EQ(Stored(w), c.expected) << what;
+    EXPECT_GT(w.settings.GetInt("LevelFake"), 0) << what;
+    EXPECT_EQ(l.label->text, "Level " + std::to_string(c.expected.levelFake)) << what;
+  }
 }
 
 TEST(GameLogicStart, StoredOffSettingsShowOffFacesAndMute) {
