@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <ostream>
 
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
 #include "app/bench_workload.h"
@@ -46,16 +48,29 @@ const CLI::Validator kSeed(
     },
     "SEED");
 
-// "--seconds": a finite number above zero.
+// "--seconds": a finite number of at least one frame and at most the longest run.
 const CLI::Validator kSeconds(
     [](std::string& text) {
       char* end = nullptr;
       const double value = std::strtod(text.c_str(), &end);
-      return !text.empty() && *end == '\0' && std::isfinite(value) && value > 0
-                 ? std::string()
-                 : "'" + text + "' is not a positive number of seconds";
+      if (text.empty() || *end != '\0') return "'" + text + "' is not a number of seconds";
+      const std::string problem = CheckRunSeconds(value);
+      return problem.empty() ? problem : "'" + text + "': " + problem;
     },
     "SECONDS");
+
+// Options naming a file that were given an empty name: "" would otherwise read as "not given"
+// and so as the default (the real save, for --save).
+std::string EmptyFileOption(const CLI::App& command, std::initializer_list<const char*> names,
+                            std::initializer_list<const std::string*> values) {
+  auto value = values.begin();
+  for (const char* name : names) {
+    if (command.count(name) > 0 && (*value)->empty())
+      return fmt::format("{} needs a file name", name);
+    ++value;
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -155,6 +170,18 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return 2;
   }
 
+  const std::string emptyName =
+      sim->parsed()
+          ? EmptyFileOption(*sim, {"--input", "--save", "--trace"}, {&input, &save, &trace})
+      : screenshot->parsed()
+          ? EmptyFileOption(*screenshot, {"--input", "--save"}, {&shotInput, &shotSave})
+      : play->parsed() ? EmptyFileOption(*play, {"--save"}, {&windowSave})
+                       : "";
+  if (!emptyName.empty()) {
+    err << "burglar: " << emptyName << "\n";
+    return 2;
+  }
+
   if (sim->parsed()) {
     if (!input.empty()) simulate.input = input;
     if (!save.empty()) simulate.save = save;
@@ -171,7 +198,15 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   ParseSize(windowSize, window.width, window.height);
   if (!windowSave.empty()) window.save = windowSave;
-  if (play->parsed()) return RunWindow(window, out, err);
+  if (play->parsed()) {
+    // Without a display a window would only be drawn offscreen, for nobody, until killed.
+    if (!DisplayAvailable()) {
+      err << "burglar: play needs a display (DISPLAY or WAYLAND_DISPLAY) and there is none; "
+             "plain burglar runs the headless demo\n";
+      return 2;
+    }
+    return RunWindow(window, out, err);
+  }
   if (DisplayAvailable()) {
     bool noWindow = false;
     const int status = RunWindow(window, out, err, &noWindow);

@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
+#include <string>
+#include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -86,39 +87,69 @@ std::string InputScriptError::ToString() const {
   return fmt::format("{}:{}: {}", file, line, message);
 }
 
-InputScript ParseInputScript(std::string_view text, const std::string& file) {
-  InputScript script;
-  auto fail = [&](int line, std::string message) {
-    script.events.clear();
-    script.error = InputScriptError{file, line, std::move(message)};
-    return script;
-  };
-  int number = 0;
+namespace {
+
+// Reads the lines of one script in order and keeps its events, or the first error.
+class ScriptReader {
+ public:
+  ScriptReader(std::string file, const InputScriptLimits& limits)
+      : file_(std::move(file)), limits_(limits) {}
+
+  // False once the script is refused; `tooLong` says the line was cut at the length limit.
+  bool Add(std::string_view line, bool tooLong = false) {
+    ++number_;
+    if (tooLong || line.size() > limits_.lineBytes)
+      return Fail(fmt::format("line longer than {} bytes", limits_.lineBytes));
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) return true;
+    // The JSON reader takes a NUL byte for the end of its input, so what follows one would
+    // never be looked at.
+    if (line.find('\0') != std::string_view::npos) return Fail("a NUL byte in the line");
+    if (script_.events.size() >= limits_.events)
+      return Fail(fmt::format("more than {} events", limits_.events));
+
+    Json parsed = Json::parse(line, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) return Fail("not valid JSON");
+    InputEvent event;
+    if (std::string problem = ReadEvent(parsed, event); !problem.empty()) return Fail(problem);
+    if (!script_.events.empty() && event.t < script_.events.back().t) {
+      return Fail(fmt::format("time {} is before the previous line's {}", event.t,
+                              script_.events.back().t));
+    }
+    script_.events.push_back(std::move(event));
+    return true;
+  }
+
+  InputScript Take() { return std::move(script_); }
+
+ private:
+  bool Fail(std::string message) {
+    script_.events.clear();
+    script_.error = InputScriptError{file_, number_, std::move(message)};
+    return false;
+  }
+
+  std::string file_;
+  InputScriptLimits limits_;
+  int number_ = 0;
+  InputScript script_;
+};
+
+}  // namespace
+
+InputScript ParseInputScript(std::string_view text, const std::string& file,
+                             const InputScriptLimits& limits) {
+  ScriptReader reader(file, limits);
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
+    if (!reader.Add(text.substr(start, end - start))) break;
     start = end + 1;
-    ++number;
-    if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
-
-    Json parsed = Json::parse(line, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) return fail(number, "not valid JSON");
-    InputEvent event;
-    if (std::string problem = ReadEvent(parsed, event); !problem.empty()) {
-      return fail(number, problem);
-    }
-    if (!script.events.empty() && event.t < script.events.back().t) {
-      return fail(number, fmt::format("time {} is before the previous line's {}", event.t,
-                                      script.events.back().t));
-    }
-    script.events.push_back(std::move(event));
   }
-  return script;
+  return reader.Take();
 }
 
-InputScript LoadInputScript(const std::filesystem::path& file) {
+InputScript LoadInputScript(const std::filesystem::path& file, const InputScriptLimits& limits) {
   auto fail = [&](const char* message) {
     InputScript script;
     script.error = InputScriptError{file.string(), 0, message};
@@ -129,9 +160,28 @@ InputScript LoadInputScript(const std::filesystem::path& file) {
   if (std::filesystem::is_directory(file, ec)) return fail("is a folder, not an input script");
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
-  return ParseInputScript(text.str(), file.string());
+  ScriptReader reader(file.string(), limits);
+  std::string line;
+  for (;;) {
+    // One line, read no further than one byte past the limit.
+    line.clear();
+    bool ended = false, atEnd = false;
+    for (std::streambuf* buffer = in.rdbuf(); line.size() <= limits.lineBytes;) {
+      const int c = buffer->sbumpc();
+      if (c == std::char_traits<char>::eof()) {
+        atEnd = true;
+        break;
+      }
+      if (c == '\n') {
+        ended = true;
+        break;
+      }
+      line.push_back(static_cast<char>(c));
+    }
+    const bool tooLong = !ended && !atEnd;
+    if (!reader.Add(line, tooLong) || atEnd) break;
+  }
+  return reader.Take();
 }
 
 }  // namespace burglar

@@ -5,7 +5,9 @@
 //   {"t": 0.6, "op": "move", "x": 560, "y": 420}
 //   {"t": 1.0, "op": "up", "x": 560, "y": 420}
 //   {"t": 2.0, "op": "click", "target": "PlayButton"}
-// Blank lines are skipped.
+// Blank lines are skipped. A line is at most kMaxInputLineBytes long and a script holds at most
+// kMaxInputEvents events; past either it is refused at that line, before more of it is read.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +17,14 @@
 #include <glm/glm.hpp>
 
 namespace burglar {
+
+inline constexpr size_t kMaxInputLineBytes = 64 * 1024;
+inline constexpr size_t kMaxInputEvents = 1'000'000;
+
+struct InputScriptLimits {
+  size_t lineBytes = kMaxInputLineBytes;
+  size_t events = kMaxInputEvents;
+};
 
 struct InputEvent {
   enum class Op { Down, Move, Up, Click };
@@ -38,8 +48,11 @@ struct InputScript {
 };
 
 // Parses script text; `file` names it in errors.
-InputScript ParseInputScript(std::string_view text, const std::string& file);
-// Reads and parses a script file.
-InputScript LoadInputScript(const std::filesystem::path& file);
+InputScript ParseInputScript(std::string_view text, const std::string& file,
+                             const InputScriptLimits& limits = {});
+// Reads and parses a script file line by line (a file with no end, such as /dev/zero, is
+// refused at its first line that is too long).
+InputScript LoadInputScript(const std::filesystem::path& file,
+                            const InputScriptLimits& limits = {});
 
 }  // namespace burglar

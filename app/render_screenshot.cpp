@@ -50,13 +50,19 @@ std::string CheckOptions(const ScreenshotOptions& o, InputScript& script,
                          std::vector<Call>& calls) {
   if (o.scene < 0 || o.scene > kLastScene)
     return fmt::format("scene {} does not exist: scenes are numbered 0 to {}", o.scene, kLastScene);
-  if (!(o.seconds > 0) || !std::isfinite(o.seconds) || o.seconds > 3600)
-    return "--seconds must be a positive number of seconds (at most 3600)";
+  if (const std::string problem = CheckRunSeconds(o.seconds, 3600); !problem.empty())
+    return "--seconds " + problem;
   std::error_code ec;
   if (!fs::is_directory(o.contentDir, ec))
     return fmt::format("content folder {} not found", o.contentDir.string());
   if (o.out.empty()) return "--out names no file";
   if (fs::is_directory(o.out, ec)) return fmt::format("--out {} is a folder", o.out.string());
+  // Checked before the run, which may move a damaged save aside and takes a while.
+  const fs::path outFolder = o.out.has_parent_path() ? o.out.parent_path() : fs::path(".");
+  if (!fs::is_directory(outFolder, ec))
+    return fmt::format("--out {}: folder {} not found", o.out.string(), outFolder.string());
+  if ((o.save && SameFile(o.out, *o.save)) || (o.input && SameFile(o.out, *o.input)))
+    return fmt::format("--out {} is the save file or the input script", o.out.string());
   if (o.input) {
     script = LoadInputScript(*o.input);
     if (script.error) return "input script " + script.error->ToString();

@@ -1,5 +1,6 @@
 #include "app/simulate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -38,9 +39,21 @@ CheckedRun Check(const SimulateOptions& o) {
         fmt::format("scene {} does not exist: scenes are numbered 0 to {}", o.scene, kLastScene);
     return run;
   }
-  if (!(o.seconds > 0) || !std::isfinite(o.seconds)) {
-    run.error = "--seconds must be a positive number of seconds";
+  if (std::string problem = CheckRunSeconds(o.seconds); !problem.empty()) {
+    run.error = "--seconds " + problem;
     return run;
+  }
+  // The trace file is made anew: it must not be the save or the script it would destroy.
+  if (o.trace) {
+    const fs::path save = o.save.value_or(engine::DefaultSettingsPath(game::core::kGameName));
+    if (SameFile(*o.trace, save)) {
+      run.error = fmt::format("--trace {} is the save file", o.trace->string());
+      return run;
+    }
+    if (o.input && SameFile(*o.trace, *o.input)) {
+      run.error = fmt::format("--trace {} is the input script", o.trace->string());
+      return run;
+    }
   }
   std::error_code ec;
   const fs::path sceneFile = o.contentDir / BuildList()[static_cast<size_t>(o.scene)];
@@ -76,10 +89,33 @@ CheckedRun Check(const SimulateOptions& o) {
 
 }  // namespace
 
+int64_t FrameCount(double seconds) {
+  if (!(seconds > 0) || !std::isfinite(seconds)) return 0;
+  const double frames = std::ceil(seconds / kFrameStep - 1e-6);
+  // Clamped before the conversion, which is undefined for what an int64_t cannot hold.
+  return frames < 1 ? 0 : static_cast<int64_t>(std::min(frames, 9.0e18));
+}
+
+std::string CheckRunSeconds(double seconds, double maxSeconds) {
+  if (!(seconds > 0) || !std::isfinite(seconds)) return "must be a positive number of seconds";
+  if (FrameCount(seconds) < 1) return fmt::format("{} is less than one frame (1/60 s)", seconds);
+  if (seconds > maxSeconds) return fmt::format("{} is more than the most, {}", seconds, maxSeconds);
+  return "";
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec) && !ec) return true;
+  std::error_code ecA, ecB;
+  const fs::path fullA = fs::weakly_canonical(fs::absolute(a, ecA), ecA);
+  const fs::path fullB = fs::weakly_canonical(fs::absolute(b, ecB), ecB);
+  return !ecA && !ecB && fullA == fullB;
+}
+
 void RunFrames(engine::Engine& engine, InputSink& sink, const std::vector<InputEvent>& events,
                double seconds, Autoplay* bot, const std::function<bool()>& until) {
   engine::SimulatedClock clock(kFrameStep);
-  const auto frames = static_cast<int64_t>(std::ceil(seconds / kFrameStep - 1e-6));
+  const int64_t frames = FrameCount(seconds);
   size_t next = 0;
   for (int64_t frame = 0; frame < frames; ++frame) {
     const float dt = clock.NextFrameDelta();

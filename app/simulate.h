@@ -33,12 +33,27 @@ struct SimulateOptions {
 };
 
 inline constexpr float kFrameStep = 1.0f / 60.0f;  // [Units: s]
+// The longest run `simulate` plays: about eleven and a half days of game time (60 million
+// frames), far beyond any test or soak and far below where a frame count could overflow.
+inline constexpr double kMaxRunSeconds = 1'000'000.0;  // [Units: s]
+
+// The frames a run of `seconds` plays: seconds / kFrameStep, rounded up (a hair's breadth below
+// a whole frame counts as that frame). 0 for what is less than a millionth of a frame, and for
+// what is not a finite positive number; nothing beyond kMaxRunSeconds is to be asked for.
+int64_t FrameCount(double seconds);
+
+// Why `seconds` cannot be the length of a run ("" when it can): fewer than one frame, or more
+// than `maxSeconds`.
+std::string CheckRunSeconds(double seconds, double maxSeconds = kMaxRunSeconds);
 
 // Every option is checked (scene number, content, input script, trace file) before the save is
 // opened, so a bad command line touches no save. Exit status 0, 1 when the scene would not
 // load, 2 for a bad option (one message on `err`). `onLine` sees each trace line as it is made.
 int RunSimulate(const SimulateOptions& options, std::ostream& err,
                 const std::function<void(const std::string& line)>& onLine = nullptr);
+
+// Whether two paths name one file: the same file where both exist, else the same place.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Runs frames of kFrameStep until `seconds` of game time have passed. A scripted event at time t
 // goes in before the first frame whose game time (Time::timeExact, as traces show it) is t or

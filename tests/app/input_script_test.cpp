@@ -61,6 +61,10 @@ TEST(InputScript, ReportsFileLineAndWhatIsWrong) {
       {"{\"t\": 1, \"op\": \"click\", \"target\": \"\"}", 1, "non-empty object name"},
       {"{\"t\": 1, \"op\": \"click\", \"target\": \"A\", \"x\": 3}", 1, "takes no \"x\""},
       {"{\"t\": 1, \"op\": \"down\", \"x\": 1, \"y\": 2, \"z\": 3}", 1, "unknown field \"z\""},
+      // The JSON reader stops at a NUL byte; what follows it is not ignored here.
+      {good + std::string("{\"t\": 1, \"op\": \"up\", \"x\": 1, \"y\": 2}\0garbage", 44), 2,
+       "a NUL byte"},
+      {good + std::string(kMaxInputLineBytes + 1, ' ') + "\n" + good, 2, "line longer than"},
   };
   for (const auto& c : cases) {
     InputScript script = ParseInputScript(c.text, "bad.jsonl");
@@ -71,6 +75,43 @@ TEST(InputScript, ReportsFileLineAndWhatIsWrong) {
         << script.error->message << " / " << c.text;
     EXPECT_EQ(script.error->ToString().rfind("bad.jsonl:" + std::to_string(c.line) + ": ", 0), 0u);
   }
+}
+
+// A script is read no further than its limits: the line at which one is passed is reported,
+// from text and from a file alike (a file with no end among them).
+TEST(InputScript, LimitsOnLineLengthAndEventCountStopTheReading) {
+  const std::string event = "{\"t\": 1, \"op\": \"up\", \"x\": 1, \"y\": 2}";
+  const InputScriptLimits small{event.size(), 3};
+  test::TempDir dir;
+  const struct {
+    std::string text;
+    int line;
+    std::string message;
+  } cases[] = {
+      {event + "\n" + event + "\n" + event + "\n", 0, ""},
+      {event + "\n\n" + event + "\n" + event + "\n" + event + "\n", 5, "more than 3 events"},
+      {event + "\n" + event + " \n", 2, "line longer than " + std::to_string(event.size())},
+      {std::string(100000, 'x'), 1, "line longer than"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir / "script.jsonl", std::ios::binary) << c.text;
+    for (const InputScript& script : {ParseInputScript(c.text, "script.jsonl", small),
+                                      LoadInputScript(dir / "script.jsonl", small)}) {
+      if (c.line == 0) {
+        EXPECT_FALSE(script.error) << script.error->ToString();
+        EXPECT_EQ(script.events.size(), 3u);
+        continue;
+      }
+      ASSERT_TRUE(script.error) << c.text.substr(0, 100);
+      EXPECT_EQ(script.error->line, c.line) << script.error->ToString();
+      EXPECT_NE(script.error->message.find(c.message), std::string::npos)
+          << script.error->ToString();
+    }
+  }
+  const InputScript endless = LoadInputScript("/dev/zero");
+  ASSERT_TRUE(endless.error);
+  EXPECT_EQ(endless.error->ToString(),
+            "/dev/zero:1: line longer than " + std::to_string(kMaxInputLineBytes) + " bytes");
 }
 
 TEST(InputScript, FileProblemsNameTheFile) {

@@ -51,6 +51,9 @@ class BadInput : public ::testing::Test {
     Write("huge_number.jsonl", "{\"t\": 1e999, \"op\": \"up\", \"x\": 1, \"y\": 2}\n");
     Write("beyond_float.jsonl", "{\"t\": 1, \"op\": \"down\", \"x\": 1, \"y\": 5e135}\n");
     Write("huge_id.jsonl", "{\"t\": 1, \"op\": \"up\", \"x\": 1, \"y\": 2, \"id\": 1e30}\n");
+    Write("nul_then_garbage.jsonl",
+          std::string("{\"t\": 1, \"op\": \"up\", \"x\": 1, \"y\": 2}\0garbage\n", 45));
+    Write("script.jsonl", "{\"t\": 1, \"op\": \"click\", \"target\": \"PlayButton\"}\n");
     Write("long_line.jsonl", "{\"t\": 1, \"op\": \"click\", \"target\": \"" +
                                  std::string(1 << 20, 'A') + "\", \"x\": 0}\n");
     before = Snapshot(saveDir);
@@ -81,6 +84,9 @@ const std::vector<std::vector<std::string>>& BadArguments() {
       {"simulate", "--seconds", "inf"},
       {"simulate", "--seconds", "1e400"},
       {"simulate", "--seconds", "abc"},
+      {"simulate", "--seconds", "1e-300"},   // less than a frame
+      {"simulate", "--seconds", "1.6e17"},   // more frames than could be counted
+      {"simulate", "--seconds", "1000001"},  // more than the longest run
       {"simulate", "--seed", "1e3"},
       {"simulate", "--seed", "-1"},
       {"simulate", "--seed", "99999999999999999999999"},
@@ -94,12 +100,13 @@ const std::vector<std::vector<std::string>>& BadArguments() {
 
 TEST_F(BadInput, CommandLinesAndScriptsGetOneMessageAndStatusTwo) {
   std::vector<std::vector<std::string>> cases = BadArguments();
-  for (const char* script :
-       {"garbage.bin", "invalid_utf8.jsonl", "nul_inside.jsonl", "deep.jsonl", "array.jsonl",
-        "escapes.jsonl", "bad_op.jsonl", "long_field.jsonl", "huge_number.jsonl",
-        "beyond_float.jsonl", "huge_id.jsonl", "long_line.jsonl", "missing.jsonl"}) {
+  for (const char* script : {"garbage.bin", "invalid_utf8.jsonl", "nul_inside.jsonl", "deep.jsonl",
+                             "array.jsonl", "escapes.jsonl", "bad_op.jsonl", "long_field.jsonl",
+                             "huge_number.jsonl", "beyond_float.jsonl", "huge_id.jsonl",
+                             "long_line.jsonl", "missing.jsonl", "nul_then_garbage.jsonl"}) {
     cases.push_back({"simulate", "--input", In(script)});
   }
+  cases.push_back({"simulate", "--input", "/dev/zero"});
   for (std::vector<std::string> args : cases) {
     if (std::find(args.begin(), args.end(), "--content") == args.end())
       args.insert(args.end(), {"--content", kContent});
@@ -127,7 +134,24 @@ TEST_F(BadInput, TheProgramItselfExitsWithTwoAndLeavesTheSave) {
       {"simulate", "--input", In("garbage.bin"), "--save", save.string()},
       {"simulate", "--trace", (dir / "none" / "t.jsonl").string(), "--save", save.string()},
       {"simulate", "--scene", "12"},  // the default save in the data folder
+      // An empty name is not "the default save".
+      {"simulate", "--save", ""},
+      {"simulate", "--save", "", "--input", In("script.jsonl")},
+      {"screenshot", "--scene", "1", "--out", (dir / "x.png").string(), "--save", ""},
+      {"simulate", "--trace", "", "--save", save.string()},
+      // The trace file would be made over the save or the script: by any spelling.
+      {"simulate", "--trace", save.string(), "--save", save.string()},
+      {"simulate", "--trace", (saveDir / ".." / "saves" / "settings.db").string(), "--save",
+       save.string()},
+      {"simulate", "--trace", In("script.jsonl"), "--input", In("script.jsonl"), "--save",
+       save.string()},
+      {"simulate", "--trace", (dir / "data" / "burglar" / "settings.db").string()},
+      // The picture's folder is checked before the run, which would open the save.
+      {"screenshot", "--scene", "1", "--out", (dir / "none" / "x.png").string(), "--save",
+       save.string()},
+      {"screenshot", "--scene", "1", "--out", save.string(), "--save", save.string()},
   };
+  const std::string script = test::ReadFile(dir / "script.jsonl");
   for (const auto& args : cases) {
     const test::ProcessResult r = test::RunProcess(BURGLAR_BINARY, args, env);
     const std::string shown = ::testing::PrintToString(args);
@@ -136,6 +160,25 @@ TEST_F(BadInput, TheProgramItselfExitsWithTwoAndLeavesTheSave) {
     EXPECT_TRUE(r.out.empty()) << shown;
     EXPECT_EQ(Snapshot(saveDir), before) << shown;
     EXPECT_FALSE(fs::exists(dir / "data")) << shown;
+    EXPECT_EQ(test::ReadFile(dir / "script.jsonl"), script) << shown;
+  }
+}
+
+// `play` without a display says so at once instead of drawing a window for nobody.
+TEST_F(BadInput, PlayWithoutADisplayExitsWithTwo) {
+  const std::map<std::string, std::string> noDisplay[] = {
+      {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+      {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "offscreen"}},
+  };
+  for (auto env : noDisplay) {
+    env["XDG_DATA_HOME"] = (dir / "data").string();
+    // Bounded, so that a game that does open its window fails the test instead of hanging it.
+    const test::ProcessResult r = test::RunProcess(
+        "/usr/bin/timeout", {"30", BURGLAR_BINARY, "play", "--save", save.string()}, env);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find("display"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(Snapshot(saveDir), before);
   }
 }
 
