@@ -69,6 +69,7 @@ void PhysicsWorld::Impl::Register(Collider& c) {
   if (!added) {
     r.nextOnObject = first->second;
     first->second = index;
+    CountOnObject(index);
   }
   c.slot_ = index + 1;
   MarkDirty(index);
@@ -96,9 +97,11 @@ void PhysicsWorld::Impl::Unregister(Collider& c) {
     }
   }
   const bool mover = r.mover;
+  const uint32_t first = FirstOn(*r.object);
   RemoveBody(r);
   r = Record{};
   freeRecords.push_back(index);
+  if (first != kNoRecord) CountOnObject(first);
   if (mover) OwnersChanged();
 }
 
@@ -111,6 +114,13 @@ PhysicsWorld::Impl::Record* PhysicsWorld::Impl::RecordOf(const Collider& c) {
 uint32_t PhysicsWorld::Impl::FirstOn(const SceneObject& o) const {
   const auto it = firstOnObject.find(&o);
   return it == firstOnObject.end() ? kNoRecord : it->second;
+}
+
+void PhysicsWorld::Impl::CountOnObject(uint32_t first) {
+  uint32_t count = 0;
+  for (uint32_t at = first; at != kNoRecord; at = records[at].nextOnObject) ++count;
+  for (uint32_t at = first; at != kNoRecord; at = records[at].nextOnObject)
+    records[at].onObject = count;
 }
 
 void PhysicsWorld::Impl::MarkDirty(uint32_t index) {
@@ -392,10 +402,7 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
   if (t.childCount() == 0) {
     // With no other collider on the object, the owner check above already leaves the mover's
     // own body out.
-    int colliders = 0;
-    for (uint32_t at = FirstOn(mover.object()); at != kNoRecord; at = records[at].nextOnObject)
-      ++colliders;
-    if (colliders > 1 || !own || own->owner == 0 || own->built.owner != own->owner)
+    if (!own || own->onObject > 1 || own->owner == 0 || own->built.owner != own->owner)
       m.filter.ignore = [this, self](uint32_t user) {
         const Record& r = records[user];
         return r.live && r.transform == self;
@@ -418,8 +425,14 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
   const float dt = engine.time().deltaTime;
   velocity = dt > 0.0f ? moved / dt : glm::vec3(0.0f);
   // The mover's own body follows at once; colliders below it follow at the next sync, which
-  // finds the object listed as moved.
-  if (own) Sync(mover.slot_ - 1);
+  // finds the object listed as moved. A mover alone on its object, with nothing below it, is
+  // then wholly up to date: the listing made by this move alone is dropped.
+  if (!own) return;
+  Sync(mover.slot_ - 1);
+  const std::vector<Ref<SceneObject>>& listed = engine.movedObjects();
+  if (t.childCount() == 0 && own->onObject == 1 && listed.size() == 1 &&
+      listed.front().get() == &mover.object())
+    engine.ClearMoved();
 }
 
 // A move longer than the capsule's radius could carry it across a trigger volume that it

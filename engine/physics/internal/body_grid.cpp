@@ -6,9 +6,10 @@
 namespace engine::physics {
 namespace {
 
-constexpr float kCell = 2.0f;       // [Units: world units] cell edge
-constexpr int32_t kMostCells = 16;  // a box wider than this many cells on an axis is large
-constexpr float kReach = 1.0e6f;    // [Units: world units] coordinates are clamped to this
+constexpr float kCell = 2.0f;         // [Units: world units] cell edge
+constexpr int32_t kMostCells = 16;    // a box wider than this many cells on an axis is large
+constexpr float kReach = 1.0e6f;      // [Units: world units] coordinates are clamped to this
+constexpr std::size_t kCellRoom = 8;  // bodies a cell has room for when first used
 
 int32_t CellOf(float v) {
   return static_cast<int32_t>(std::floor(std::clamp(v, -kReach, kReach) / kCell));
@@ -62,7 +63,13 @@ void BodyGrid::File(uint32_t index, const Range& r) {
     return;
   }
   for (int32_t x = r.x0; x <= r.x1; ++x)
-    for (int32_t z = r.z0; z <= r.z1; ++z) CellAt(x, z).push_back(index);
+    for (int32_t z = r.z0; z <= r.z1; ++z) {
+      std::vector<uint32_t>& cell = CellAt(x, z);
+      // A cell is given room for a few bodies at once: bodies walking from cell to cell then
+      // seldom make one grow (and an emptied cell keeps its room).
+      if (cell.capacity() == 0) cell.reserve(kCellRoom);
+      cell.push_back(index);
+    }
 }
 
 void BodyGrid::Unfile(uint32_t index, const Range& r) {

@@ -39,14 +39,36 @@ void CollisionWorld::Impl::Grow() {
   world.setBroadphase(broadphase.get());
   world.getPairCache()->setOverlapFilterCallback(&pairFilter);
   for (Slot& s : slots)
-    if (s.live)
+    if (s.live) {
       world.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter,
                                btBroadphaseProxy::AllFilter);
+      PlaceInBroadphase(s, true);
+    }
   for (Slot& s : slots)
     if (s.live) s.dirty = false;
   dirtyList.clear();
   for (uint32_t i = 0; i < slots.size(); ++i)
     if (slots[i].live) MarkDirty(i);
+}
+
+void CollisionWorld::Impl::PlaceInBroadphase(Slot& s, bool force) {
+  if (!force && s.lo.x() >= s.broadLo.x() && s.lo.y() >= s.broadLo.y() &&
+      s.lo.z() >= s.broadLo.z() && s.hi.x() <= s.broadHi.x() && s.hi.y() <= s.broadHi.y() &&
+      s.hi.z() <= s.broadHi.z())
+    return;
+  // Characters walk a little every step; other bodies are moved now and then, and their boxes
+  // are kept tight for the rays: one just added keeps the box the broadphase gave it.
+  const bool character = s.desc.motion == Motion::Character;
+  btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
+  if (force && !character) {
+    s.broadLo = proxy->m_aabbMin;
+    s.broadHi = proxy->m_aabbMax;
+    return;
+  }
+  const float lead = character ? kBroadphaseLead : 0.0f;
+  s.broadLo = s.lo - btVector3(lead, lead, lead);
+  s.broadHi = s.hi + btVector3(lead, lead, lead);
+  broadphase->setAabb(proxy, s.broadLo, s.broadHi, &dispatcher);
 }
 
 CollisionWorld::CollisionWorld() : impl_(std::make_unique<Impl>()) {}
@@ -89,6 +111,7 @@ BodyId CollisionWorld::Add(const BodyDesc& desc) {
                                   : btCollisionObject::CF_KINEMATIC_OBJECT);
   w.world.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter,
                              btBroadphaseProxy::AllFilter);
+  w.PlaceInBroadphase(s, true);
   w.MarkDirty(index);
   return {index, s.generation};
 }
@@ -136,7 +159,7 @@ void CollisionWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) 
   s->Refresh(turned);
   impl_->grid.Place(id.index, ToGlm(s->lo), ToGlm(s->hi));
   // The broadphase follows at once, so queries before the next step see the body here.
-  impl_->world.updateSingleAabb(s->object.get());
+  impl_->PlaceInBroadphase(*s, false);
   impl_->MarkDirty(id.index);
 }
 
@@ -159,6 +182,7 @@ bool CollisionWorld::SetShape(BodyId id, const ShapeDesc& shape) {
   impl_->grid.Place(id.index, ToGlm(s->lo), ToGlm(s->hi));
   w.world.addCollisionObject(s->object.get(), btBroadphaseProxy::DefaultFilter,
                              btBroadphaseProxy::AllFilter);
+  w.PlaceInBroadphase(*s, true);
   w.MarkDirty(id.index);
   return true;
 }

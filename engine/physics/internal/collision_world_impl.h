@@ -21,6 +21,8 @@ constexpr float kWorldExtent = 2000.0f;
 constexpr unsigned kInitialBodies = 4096;
 // Bodies' boxes are kept this much larger than their shapes [Units: world units].
 constexpr float kBoxSlack = 0.01f;
+// How far ahead of a character's motion its broadphase box reaches [Units: world units].
+constexpr float kBroadphaseLead = 0.1f;
 
 inline btVector3 ToBt(glm::vec3 v) {
   return {v.x, v.y, v.z};
@@ -73,10 +75,11 @@ struct CollisionWorld::Impl {
     bool dirty = false;
     BodyDesc desc;
     std::unique_ptr<btCollisionObject> object;
-    std::unique_ptr<btCollisionShape> shape;  // owned shape (the mesh itself may be shared)
-    const MeshData* meshKey = nullptr;        // shared triangle mesh this body uses, if any
-    std::optional<UprightBody> upright;       // for exact capsule queries, when a simple kind
-    btVector3 lo{0, 0, 0}, hi{0, 0, 0};       // the body's box, for queries on gathered bodies
+    std::unique_ptr<btCollisionShape> shape;       // owned shape (the mesh itself may be shared)
+    const MeshData* meshKey = nullptr;             // shared triangle mesh this body uses, if any
+    std::optional<UprightBody> upright;            // for exact capsule queries, when a simple kind
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};            // the body's box, for queries on gathered bodies
+    btVector3 broadLo{0, 0, 0}, broadHi{0, 0, 0};  // the box the broadphase has for it
     // Brings what queries keep of the body up to date with its pose and shape.
     void Refresh(bool turned = true) {
       // Only the origin of the upright form follows the position.
@@ -128,6 +131,10 @@ struct CollisionWorld::Impl {
 
   // Moves every body into a broadphase with twice the room; pairs and their states carry over.
   void Grow();
+  // Gives the broadphase the body's box, grown ahead of a character's motion, so that one
+  // walking a little each step is put back only when it leaves the grown box (or at once with
+  // `force`). Pairs found there are only candidates: the exact tests decide.
+  void PlaceInBroadphase(Slot& s, bool force);
 
   ~Impl();
 

@@ -53,6 +53,7 @@ struct PhysicsWorld::Impl {
     bool live = false;
     bool dirty = false;                 // listed in `dirty`
     uint32_t nextOnObject = kNoRecord;  // the next record of a collider on the same object
+    uint32_t onObject = 1;              // records on the same object, this one included
     // The body the collider belongs to (its owner key and motion), worked out again when
     // bodies come or go, or the object is re-parented.
     physics::Motion motion = physics::Motion::Static;
@@ -79,6 +80,8 @@ struct PhysicsWorld::Impl {
   // Lists a record to be brought up to date by the next SyncChanged.
   void MarkDirty(uint32_t index);
   void MarkDirty(const Collider& c);
+  // Writes the number of records chained from `first` into each of them.
+  void CountOnObject(uint32_t first);
   // Every collider's owner is worked out again (a Rigidbody or CharacterMover came or went).
   void OwnersChanged() { ++ownersVersion; }
   // Brings up to date the records listed, those on or below objects the engine saw move, and
