@@ -383,9 +383,14 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
   // Bodies that changed since the last query, step or move are brought up to date first.
   SyncChanged();
   Transform& t = mover.transform();
-  const glm::vec3 scale = glm::abs(t.lossyScale());
-  const glm::vec3 origin = t.position();
-  const glm::vec3 centre = origin + t.rotation() * (mover.center * t.lossyScale());
+  Record* own = RecordOf(mover);
+  // The pose the mover's record read at its last sync still holds when nothing moved it since.
+  const bool current = own && own->built.body && own->pose.stamp == t.worldChangeCount();
+  const glm::vec3 lossy = current ? own->pose.scale : t.lossyScale();
+  const glm::vec3 scale = glm::abs(lossy);
+  const glm::vec3 origin = current ? own->pose.origin : t.position();
+  const glm::vec3 centre =
+      origin + (current ? own->pose.turn : t.rotation()) * (mover.center * lossy);
   physics::CapsuleMotion m;
   m.radius = mover.radius * std::max(scale.x, scale.z);
   m.height = std::max(mover.height * scale.y, 2.0f * m.radius);
@@ -395,7 +400,6 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
   m.wasGrounded = mover.isGrounded();
   m.filter.layerMask = world.layers().CollisionMask(mover.object().layer());
   m.filter.hitTriggers = false;
-  const Record* own = RecordOf(mover);
   m.filter.ignoreOwner = own ? own->owner : 0;
   // Nothing on the mover's own object or below it blocks it (a carried item, its own volumes).
   const Transform* self = &t;
@@ -428,11 +432,30 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
   // finds the object listed as moved. A mover alone on its object, with nothing below it, is
   // then wholly up to date: the listing made by this move alone is dropped.
   if (!own) return;
-  Sync(mover.slot_ - 1);
+  if (!(current && FollowMove(mover.slot_ - 1))) Sync(mover.slot_ - 1);
   const std::vector<Ref<SceneObject>>& listed = engine.movedObjects();
   if (t.childCount() == 0 && own->onObject == 1 && listed.size() == 1 &&
       listed.front().get() == &mover.object())
     engine.ClearMoved();
+}
+
+// After a move of a mover whose record was up to date: only the position changed, so only the
+// origin is read again and the body placed there. False (nothing done) when its fields, layer
+// or owner changed as well, which a full sync then handles.
+bool PhysicsWorld::Impl::FollowMove(uint32_t index) {
+  Record& r = records[index];
+  if (!r.built.body || !r.built.inputsKnown || r.ownersSeen != ownersVersion ||
+      r.collider->isDestroyed())
+    return false;
+  const Reading now = Read(r);
+  if (!now.inputsKnown || !(now.inputs == r.built.inputs) || now.layer != r.built.layer)
+    return false;
+  r.pose.stamp = now.stamp;
+  r.pose.origin = r.transform->position();
+  const glm::vec3 position = r.pose.origin + r.pose.turn * (r.collider->center * r.pose.scale);
+  if (position != r.built.position) world.SetPose(r.built.body, position, r.built.rotation);
+  r.built.position = position;
+  return true;
 }
 
 // A move longer than the capsule's radius could carry it across a trigger volume that it

@@ -6,10 +6,10 @@
 namespace engine::physics {
 namespace {
 
-constexpr float kCell = 2.0f;         // [Units: world units] cell edge
-constexpr int32_t kMostCells = 16;    // a box wider than this many cells on an axis is large
-constexpr float kReach = 1.0e6f;      // [Units: world units] coordinates are clamped to this
-constexpr std::size_t kCellRoom = 8;  // bodies a cell has room for when first used
+constexpr float kCell = 2.0f;          // [Units: world units] cell edge
+constexpr int32_t kMostCells = 16;     // a box wider than this many cells on an axis is large
+constexpr float kReach = 1.0e6f;       // [Units: world units] coordinates are clamped to this
+constexpr std::size_t kCellRoom = 16;  // bodies a cell has room for when first used
 
 int32_t CellOf(float v) {
   return static_cast<int32_t>(std::floor(std::clamp(v, -kReach, kReach) / kCell));

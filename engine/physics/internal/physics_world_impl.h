@@ -94,6 +94,7 @@ struct PhysicsWorld::Impl {
   Reading Read(const Record& r) const;
   bool Unchanged(const Record& r, const Reading& now) const;
   void Apply(uint32_t index, const Reading& now);
+  bool FollowMove(uint32_t index);
   void RemoveBody(Record& r);
   void Report(Record& r, const std::string& fault);
   void Step();
