@@ -238,8 +238,16 @@ BenchResult RunBenchWorkload(const BenchOptions& options) {
     if (!p) result.error = "no reachable point found on the floor";
     return p.value_or(glm::vec3(0.0f));
   };
+  // A large workload takes minutes; it says how far it has come, on the side.
+  std::ostream* progress =
+      options.residents >= kBenchProgressResidents ? options.progress : nullptr;
+  auto report = [progress](const std::string& line) {
+    if (progress) *progress << "bench: " << line << std::endl;
+  };
   std::vector<std::pair<engine::Ref<engine::SceneObject>, glm::vec3>> residents;
   for (int i = 0; i < options.residents && result.error.empty(); ++i) {
+    if (i > 0 && i % kBenchProgressResidents == 0)
+      report(fmt::format("{} of {} residents placed", i, options.residents));
     const glm::vec3 start = pick();
     std::vector<glm::vec3> loop;
     for (int k = 0; k < 4; ++k) loop.push_back(pick());
@@ -269,11 +277,14 @@ BenchResult RunBenchWorkload(const BenchOptions& options) {
   result.setupMilliseconds =
       std::chrono::duration<double, std::milli>(Clock::now() - setupStart).count();
 
+  report(
+      fmt::format("{} residents placed; {} warm-up frames", options.residents, kBenchWarmupFrames));
   for (int i = 0; i < kBenchWarmupFrames; ++i) world.Step(kFrame);
   std::vector<double> frameMicroseconds;
   frameMicroseconds.reserve(static_cast<size_t>(options.frames));
   const engine::AllocationMeter allocations;
   for (int i = 0; i < options.frames; ++i) {
+    if (i % 60 == 0) report(fmt::format("frame {} of {}", i, options.frames));
     const Clock::time_point start = Clock::now();
     world.Step(kFrame);
     frameMicroseconds.push_back(
@@ -302,7 +313,9 @@ std::string FormatBenchResult(const BenchResult& r) {
 }
 
 int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err) {
-  const BenchResult result = RunBenchWorkload(options);
+  BenchOptions withProgress = options;
+  if (!withProgress.progress) withProgress.progress = &err;
+  const BenchResult result = RunBenchWorkload(withProgress);
   if (!result.error.empty()) {
     err << "burglar: bench: " << result.error << "\n";
     return 1;

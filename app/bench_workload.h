@@ -15,6 +15,9 @@ struct BenchOptions {
   int residents = 6;  // [Limit: 0..100000]
   int frames = 3000;  // timed frames [Limit: >= 1]
   uint64_t seed = 1;  // where residents, their loops, the loot and the player are placed
+  // When set, a large workload (kBenchProgressResidents residents or more) reports how far it
+  // has come here: every kBenchProgressResidents residents placed and every 60 frames.
+  std::ostream* progress = nullptr;
 };
 
 struct BenchResult {
@@ -32,6 +35,7 @@ struct BenchResult {
 
 inline constexpr int kBenchLootCount = 20;
 inline constexpr int kBenchWarmupFrames = 60;
+inline constexpr int kBenchProgressResidents = 1000;
 
 BenchResult RunBenchWorkload(const BenchOptions& options);
 

@@ -48,6 +48,22 @@ const CLI::Validator kSeed(
     },
     "SEED");
 
+// A whole number from `min` to `max`: "1.5" is said to be no whole number, not out of range.
+CLI::Validator WholeNumber(int64_t min, int64_t max) {
+  return CLI::Validator(
+      [min, max](std::string& text) {
+        int64_t value = 0;
+        const char* last = text.data() + text.size();
+        const auto [end, ec] = std::from_chars(text.data(), last, value);
+        if (text.empty() || end != last || ec == std::errc::invalid_argument)
+          return "'" + text + "' is not a whole number";
+        if (ec != std::errc() || value < min || value > max)
+          return fmt::format("{} is not in range {} to {}", text, min, max);
+        return std::string();
+      },
+      fmt::format("{}..{}", min, max));
+}
+
 // "--seconds": a finite number of at least one frame and at most the longest run.
 const CLI::Validator kSeconds(
     [](std::string& text) {
@@ -90,7 +106,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   auto* sim =
       app.add_subcommand("simulate", "Run headless on the simulated clock, writing a trace");
   sim->add_option("--scene", simulate.scene, "Scene to start from: 0 launch, 1-6 levels")
-      ->check(CLI::Range(0, kLastScene))
+      ->check(WholeNumber(0, kLastScene))
       ->capture_default_str();
   sim->add_option("--input", input, "Input script: JSON lines of pointer events and clicks");
   sim->add_flag("--autoplay", simulate.autoplay, "Let the bot play");
@@ -112,10 +128,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   auto* benchCommand = app.add_subcommand(
       "bench", "Time the reference stealth workload: residents, loot and a walking player");
   benchCommand->add_option("--residents", bench.residents, "Number of residents")
-      ->check(CLI::Range(0, 100000))
+      ->check(WholeNumber(0, 100000))
       ->capture_default_str();
   benchCommand->add_option("--frames", bench.frames, "Timed frames of 1/60 s after the warm-up")
-      ->check(CLI::Range(1, 10000000))
+      ->check(WholeNumber(1, 10000000))
       ->capture_default_str();
   benchCommand->add_option("--seed", bench.seed, "Seed of the placement")
       ->check(kSeed)
@@ -136,7 +152,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   auto* screenshot = app.add_subcommand(
       "screenshot", "Play a scene headless for a while and write its last frame to a PNG file");
   screenshot->add_option("--scene", shot.scene, "Scene: 0 launch, 1-6 levels")
-      ->check(CLI::Range(0, kLastScene))
+      ->check(WholeNumber(0, kLastScene))
       ->capture_default_str();
   screenshot->add_option("--input", shotInput,
                          "Input script: JSON lines of pointer events and clicks");

@@ -311,7 +311,7 @@ void CheckLootAndCar(Rules& r, const SceneObject* model, const std::set<std::str
     r.Report(volume, "the car's CheckWon needs a trigger volume");
   } else if (model &&
              !InsideBoxVolume(*volume, model->transform().position() + glm::vec3(0, 1, 0))) {
-    r.Report(volume, "the burglar starts inside the car's volume");
+    r.Report(volume, "the burglar does not start inside the car's volume");
   }
 
   std::vector<const SceneObject*> loot;

@@ -40,11 +40,20 @@ double NumberOr(const Json& plan, const char* key, double fallback, const std::s
   return it == plan.end() ? fallback : Number(*it, field.empty() ? key : field + "." + key);
 }
 
+// Every place and size in a plan lies within this distance of its origin [Units: world units],
+// so a house stays far inside what the navigation grid and the physics world can hold.
+constexpr double kPlanReach = 10000.0;
+
+// Coordinates and sizes: `count` finite numbers within kPlanReach.
 std::vector<double> Numbers(const Json& j, std::size_t count, const std::string& field) {
   if (!j.is_array() || j.size() != count)
     throw PlanError(field, "expected " + std::to_string(count) + " numbers");
   std::vector<double> out;
-  for (std::size_t i = 0; i < count; ++i) out.push_back(Number(j[i], field));
+  for (std::size_t i = 0; i < count; ++i) {
+    out.push_back(Number(j[i], field));
+    if (std::abs(out.back()) > kPlanReach)
+      throw PlanError(field, "expected numbers from -10000 to 10000");
+  }
   return out;
 }
 

@@ -14,7 +14,7 @@ namespace {
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxStraight = 256;
 constexpr int kQueryNodes = 4096;
-constexpr long kMaxGridCells = 2048L * 2048L;  // 300 m square at the default cell size
+constexpr long kMaxGridCells = 2048L * 2048L;  // about 400 m square at the default cell size
 
 struct FreeHeightfield {
   void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
@@ -98,13 +98,19 @@ bool NavMesh::Impl::Build(const std::vector<glm::vec3>& triangles, std::string* 
   cfg.detailSampleDist = cfg.cs * 6.0f;
   cfg.detailSampleMaxError = cfg.ch;
   rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+  // The grid's size in a wide type first: the geometry may span more cells than an int holds,
+  // and Recast's own sizing would overflow to a negative size that passes a cell-count check.
+  const double gridWidth = std::floor((double{cfg.bmax[0]} - cfg.bmin[0]) / cfg.cs + 0.5);
+  const double gridHeight = std::floor((double{cfg.bmax[2]} - cfg.bmin[2]) / cfg.cs + 0.5);
+  if (!(gridWidth * gridHeight <= static_cast<double>(kMaxGridCells)))
+    return Fail(error,
+                "the geometry spans too large an area for the cell size (at most 2048 x "
+                "2048 cells)");
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
   if (stats) {
     stats->gridWidth = cfg.width;
     stats->gridHeight = cfg.height;
   }
-  if (static_cast<long>(cfg.width) * cfg.height > kMaxGridCells)
-    return Fail(error, "the geometry spans too large an area for the cell size");
 
   rcContext ctx(false);
   std::unique_ptr<rcHeightfield, FreeHeightfield> solid(rcAllocHeightfield());

@@ -1,5 +1,7 @@
 #include "app/bench_workload.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 namespace burglar {
@@ -23,6 +25,27 @@ TEST(BenchWorkload, TheSameSeedPlacesTheSameWorkload) {
   options.residents = 3;
   options.frames = 120;
   EXPECT_EQ(RunBenchWorkload(options).lootEntries, RunBenchWorkload(options).lootEntries);
+}
+
+// A large workload runs for minutes: it says how far it has come as it goes; a small one is
+// quiet.
+TEST(BenchWorkload, ALargeWorkloadReportsItsProgress) {
+  for (const int residents : {6, kBenchProgressResidents}) {
+    std::ostringstream progress;
+    BenchOptions options;
+    options.residents = residents;
+    options.frames = 61;
+    options.progress = &progress;
+    ASSERT_EQ(RunBenchWorkload(options).error, "");
+    if (residents < kBenchProgressResidents) {
+      EXPECT_EQ(progress.str(), "");
+      continue;
+    }
+    EXPECT_EQ(progress.str(),
+              "bench: 1000 residents placed; 60 warm-up frames\n"
+              "bench: frame 0 of 61\n"
+              "bench: frame 60 of 61\n");
+  }
 }
 
 TEST(BenchWorkload, RefusesOutOfRangeOptions) {

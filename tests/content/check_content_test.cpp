@@ -97,7 +97,7 @@ const FaultCase kFaults[] = {
      [](Json& s) {
        Top(s, "prefabs/level_kit")["overrides"]["Burglar"]["transform"]["position"] = {-3, 0, 2};
      },
-     "the burglar starts inside the car's volume"},
+     "the burglar does not start inside the car's volume"},
     {"ResidentWithoutBurglar", "scenes/level1.json",
      [](Json& s) { ResidentFields(s, "Resident1")["Player"] = nullptr; },
      "object 'Resident1': field Player (the burglar) is not set"},

@@ -150,6 +150,11 @@ const BadPlan kBadPlans[] = {
     {"TextForNumber", R"({"height": "tall"})", "height", "expected a number"},
     {"NegativeThickness", R"({"thickness": -1})", "thickness", "expected a positive thickness"},
     {"WallTagNotText", R"({"wallTag": 1})", "wallTag", "expected a string"},
+    // Far beyond any house: its navigation grid's width would overflow.
+    {"GroundBeyondReach", R"({"ground": {"rect": [-1e30, -14, 1e30, 18]}})", "ground.rect",
+     "expected numbers from -10000 to 10000"},
+    {"FurnitureBeyondReach", R"({"furniture": [{"name": "A", "at": [0, 0], "size": [1, 1, 2e4]}]})",
+     "furniture[0].size", "expected numbers from -10000 to 10000"},
 };
 
 class FloorPlanError : public testing::TestWithParam<BadPlan> {};

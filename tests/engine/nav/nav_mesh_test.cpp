@@ -70,6 +70,22 @@ TEST(NavMesh, NothingWalkableBuildsNoMesh) {
   }
 }
 
+// Geometry spanning more cells than the grid may have is refused before anything is allocated,
+// also where the cell count overflows a 32-bit int (the sanitizer build aborts on the request).
+TEST(NavMesh, GeometryTooWideForTheGridIsRefused) {
+  const struct {
+    const char* name;
+    float halfWidth;  // [Units: world units] along x; 32 along z
+  } cases[] = {{"just too wide", 1e4f}, {"int overflow", 1e9f}, {"float extreme", 1e30f}};
+  for (const auto& c : cases) {
+    Geometry g;
+    g.Box({0, -0.1f, 0}, {2.0f * c.halfWidth, 0.2f, 32.0f});
+    std::string error;
+    EXPECT_FALSE(NavMesh::Build(g.tris, BuildSettings{}, &error)) << c.name;
+    EXPECT_NE(error.find("too large an area"), std::string::npos) << c.name << ": " << error;
+  }
+}
+
 TEST(NavMesh, PathGoesAroundAWall) {
   Geometry g;
   g.Floor();
