@@ -27,7 +27,9 @@ void Input::DispatchInput() {
   }
 
   frameEvents_.clear();
-  std::vector<RawPointerEvent> events;
+  // The two buffers trade places each frame, so both keep their storage.
+  std::vector<RawPointerEvent>& events = dispatching_;
+  events.clear();
   events.swap(pending_);
   for (const RawPointerEvent& e : events) {
     Tracked* t = Find(e.pointerId);

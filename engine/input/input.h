@@ -74,6 +74,7 @@ class Input final : public Subsystem {
 
   Engine& engine_;
   std::vector<RawPointerEvent> pending_;
+  std::vector<RawPointerEvent> dispatching_;  // the events of the input phase under way
   std::vector<RawPointerEvent> frameEvents_;
   std::vector<Tracked> tracked_;
   std::vector<Touch> touches_;

@@ -238,19 +238,26 @@ std::optional<glm::vec3> NavMesh::SamplePosition(glm::vec3 point, float maxDista
 std::vector<glm::vec3> NavMesh::FindPath(glm::vec3 from, glm::vec3 to, glm::vec3 halfExtents,
                                          bool* complete) const {
   std::vector<glm::vec3> out;
+  FindPath(from, to, halfExtents, out, complete);
+  return out;
+}
+
+void NavMesh::FindPath(glm::vec3 from, glm::vec3 to, glm::vec3 halfExtents,
+                       std::vector<glm::vec3>& out, bool* complete) const {
+  out.clear();
   if (complete) *complete = false;
-  if (!Finite(from) || !Finite(to) || !Finite(halfExtents)) return out;
+  if (!Finite(from) || !Finite(to) || !Finite(halfExtents)) return;
   const float ext[3] = {std::abs(halfExtents.x), std::abs(halfExtents.y), std::abs(halfExtents.z)};
   dtNavMeshQuery& q = *impl_->query;
   dtPolyRef startRef = 0, endRef = 0;
   float startPos[3], endPos[3];
   q.findNearestPoly(&from.x, ext, &impl_->filter, &startRef, startPos);
   q.findNearestPoly(&to.x, ext, &impl_->filter, &endRef, endPos);
-  if (!startRef || !endRef) return out;
+  if (!startRef || !endRef) return;
   dtPolyRef polys[kMaxPathPolys];
   int count = 0;
   q.findPath(startRef, endRef, startPos, endPos, &impl_->filter, polys, &count, kMaxPathPolys);
-  if (count == 0) return out;
+  if (count == 0) return;
   const bool reached = polys[count - 1] == endRef;
   float target[3] = {endPos[0], endPos[1], endPos[2]};
   if (!reached) q.closestPointOnPoly(polys[count - 1], endPos, target, nullptr);
@@ -262,7 +269,6 @@ std::vector<glm::vec3> NavMesh::FindPath(glm::vec3 from, glm::vec3 to, glm::vec3
   for (int i = 0; i < corners; ++i)
     out.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
   if (complete) *complete = reached;
-  return out;
 }
 
 }  // namespace engine::nav

@@ -55,6 +55,9 @@ class NavMesh {
   // false). Empty when either end is not within `halfExtents` of the mesh.
   std::vector<glm::vec3> FindPath(glm::vec3 from, glm::vec3 to, glm::vec3 halfExtents,
                                   bool* complete = nullptr) const;
+  // The same corners written into `out` (cleared first, its storage kept for the next call).
+  void FindPath(glm::vec3 from, glm::vec3 to, glm::vec3 halfExtents, std::vector<glm::vec3>& out,
+                bool* complete = nullptr) const;
 
   dtNavMesh* detourMesh() const;
   dtNavMeshQuery* detourQuery() const;

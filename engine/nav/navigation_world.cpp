@@ -415,6 +415,14 @@ std::vector<glm::vec3> NavigationWorld::FindPath(glm::vec3 from, glm::vec3 to) c
   return impl_->mesh->FindPath(from, *end, kQueryExtents);
 }
 
+void NavigationWorld::FindPath(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>& out) const {
+  out.clear();
+  if (!impl_->mesh) return;
+  auto end = impl_->mesh->Nearest(to, kDestinationExtents);
+  if (!end) return;
+  impl_->mesh->FindPath(from, *end, kQueryExtents, out);
+}
+
 std::optional<glm::vec3> NavigationWorld::SamplePosition(glm::vec3 point, float maxDistance) const {
   if (!impl_->mesh) return std::nullopt;
   return impl_->mesh->SamplePosition(point, maxDistance);

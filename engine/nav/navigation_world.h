@@ -40,6 +40,9 @@ class NavigationWorld final : public Subsystem {
   // Corner points from the mesh point nearest `from` to the one nearest `to` (the reachable
   // point nearest `to` when `to` cannot be reached); empty when either is off the mesh.
   std::vector<glm::vec3> FindPath(glm::vec3 from, glm::vec3 to) const;
+  // The same corners written into `out` (cleared first; its storage is kept, so a caller that
+  // keeps `out` searches without allocating).
+  void FindPath(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>& out) const;
   // The nearest point of the mesh within maxDistance of `point`.
   std::optional<glm::vec3> SamplePosition(glm::vec3 point, float maxDistance) const;
   // Whether a path leads from `from` all the way to `to` (both within 1 unit of the mesh).

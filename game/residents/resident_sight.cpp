@@ -1,5 +1,8 @@
 #include "game/residents/resident_sight.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/engine.h"
@@ -56,6 +59,55 @@ bool ResidentSight::CanSee() const {
     const engine::Transform& where = collider->transform();
     if (where.IsChildOf(transform())) continue;
     return where.IsChildOf(burglar->transform());
+  }
+  return true;
+}
+
+bool ResidentSight::Sees(glm::vec3 point, float margin, Facing facing) const {
+  margin = std::max(margin, 0.0f);
+  const glm::vec3 up(0.0f, eyeHeight, 0.0f);
+  const glm::vec3 eye = transform().position() + up;
+  const glm::vec3 to = point + up - eye;
+  const float distance = glm::length(to);
+  if (!(distance <= viewDistance + margin)) return false;
+  if (distance == 0.0f) return true;
+
+  if (facing == Facing::Ahead) {
+    glm::vec3 ahead = transform().forward();
+    ahead.y = 0.0f;
+    const glm::vec3 flat(to.x, 0.0f, to.z);
+    // Outside the cone, the point counts while it lies within `margin` of the cone's side.
+    const float beyond = engine::mathf::Angle(ahead, flat) - viewAngle;  // [Units: degrees]
+    if (beyond > 0.0f) {
+      const float off = beyond >= 90.0f
+                            ? glm::length(flat)
+                            : glm::length(flat) * std::sin(beyond * engine::mathf::kDeg2Rad);
+      if (off > margin) return false;
+    }
+  }
+
+  engine::PhysicsWorld* physics = engine().Get<engine::PhysicsWorld>();
+  if (!physics) return true;
+  // The nearest solid hit along the look, taken again from just past it while it is the
+  // resident's own collider or the burglar's (a ray starting inside a body does not meet it).
+  const SceneObject* burglar = Burglar();
+  const glm::vec3 dir = to / distance;
+  glm::vec3 from = eye;
+  float left = distance;
+  constexpr int kMostLookedPast = 4;
+  constexpr float kPast = 1e-3f;  // [Units: units]
+  for (int i = 0; i <= kMostLookedPast && left > 0.0f; ++i) {
+    const auto hit = physics->Raycast(from, dir, left, static_cast<uint32_t>(sightLayers),
+                                      engine::QueryTriggers::Ignore);
+    if (!hit) return true;
+    const engine::Collider* collider = hit->collider.get();
+    if (collider) {
+      const engine::Transform& where = collider->transform();
+      if (!where.IsChildOf(transform()) && !(burglar && where.IsChildOf(burglar->transform())))
+        return false;
+    }
+    from += dir * (hit->distance + kPast);
+    left -= hit->distance + kPast;
   }
   return true;
 }

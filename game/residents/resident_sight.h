@@ -10,6 +10,8 @@
 // chase never starts where it would end in the same frame.
 #include <cstdint>
 
+#include <glm/vec3.hpp>
+
 #include "engine/core/object.h"
 #include "engine/core/reflection.h"
 #include "engine/physics/physics_world.h"
@@ -34,6 +36,14 @@ class ResidentSight : public engine::Behaviour {
 
   // Whether the burglar is in sight now.
   bool CanSee() const;
+
+  // How a point is looked for: in the view cone as the resident faces now, or all round (where
+  // a resident who turned could see it).
+  enum class Facing : uint8_t { Ahead, AllRound };
+  // Whether a burglar standing at `point` (his feet) would be in sight now: the look of CanSee
+  // with the reach and the sides of the cone widened by `margin` [Units: units], looking past
+  // the burglar's colliders wherever he stands. A query for planning; it changes nothing.
+  bool Sees(glm::vec3 point, float margin, Facing facing = Facing::Ahead) const;
 
   static void Reflect(engine::TypeBuilder<ResidentSight>& t);
 

@@ -104,4 +104,48 @@ TEST(ResidentSight, OneCallPerSightingAndNoneWhileChasing) {
   EXPECT_EQ(s.PlaysOf(kScream), 2);
 }
 
+// The planning query: where a burglar would be seen, with a margin kept beyond the view, whatever
+// the resident's sight has seen of him so far; his own body never hides a point from it.
+struct PointCase {
+  const char* label;
+  glm::vec2 offset;  // of the point from the resident
+  float margin;
+  ResidentSight::Facing facing;
+  Wall wall;
+  bool seen;
+};
+
+class SightOfAPoint : public testing::TestWithParam<PointCase> {};
+
+TEST_P(SightOfAPoint, FollowsTheConeWidenedByTheMargin) {
+  const PointCase& c = GetParam();
+  SightScene s(c.wall);
+  // He stands between the resident and the points straight ahead: the look passes him.
+  s.PutAt({0.0f, 1.5f});
+  s.resident("Mum").GoAway();
+  const glm::vec3 point = kEyes + glm::vec3(c.offset.x, 0.0f, c.offset.y);
+  EXPECT_EQ(s.sight().Sees(point, c.margin, c.facing), c.seen);
+}
+
+constexpr auto kAhead = ResidentSight::Facing::Ahead;
+constexpr auto kAllRound = ResidentSight::Facing::AllRound;
+
+INSTANTIATE_TEST_SUITE_P(
+    ResidentSight, SightOfAPoint,
+    testing::Values(PointCase{"StraightAheadPastTheBurglar", Ahead(4, 0), 0, kAhead, Wall::None,
+                              true},
+                    PointCase{"OutsideTheHalfAngle", Ahead(4, 60), 0, kAhead, Wall::None, false},
+                    // 10 degrees past the side at 4 units is 0.69 units off it.
+                    PointCase{"OutsideButWithinTheMargin", Ahead(4, 60), 1, kAhead, Wall::None,
+                              true},
+                    PointCase{"BeyondTheMargin", Ahead(4, 70), 1, kAhead, Wall::None, false},
+                    PointCase{"BeyondReachWithinTheMargin", Ahead(6.5f, 0), 1, kAhead,
+                              Wall::None, true},
+                    PointCase{"BehindWithoutFacing", Ahead(3, 180), 1, kAhead, Wall::None, false},
+                    PointCase{"BehindAllRound", Ahead(3, 180), 0, kAllRound, Wall::None, true},
+                    PointCase{"BehindAWall", Ahead(4, 0), 1, kAllRound, Wall::Solid, false},
+                    PointCase{"WallOnALayerSightIgnores", Ahead(4, 0), 0, kAhead,
+                              Wall::OnIgnoredLayer, true}),
+    [](const testing::TestParamInfo<PointCase>& info) { return info.param.label; });
+
 }  // namespace
