@@ -11,7 +11,7 @@ namespace burglar::bot {
 
 namespace {
 
-constexpr float kSightMargin = 1.5f;    // [Units: world units] kept beyond a resident's view
+constexpr float kSightMargin = 1.0f;    // [Units: world units] kept beyond a resident's view
 constexpr float kCarefulMargin = 1.5f;  // [Units: world units] more on every other try
 constexpr double kDeviceTime = 2.5;     // [Units: s] spent switching a device on at most
 constexpr double kDeviceWalk = 8.0;     // [Units: s] of walking to a device at most
@@ -23,6 +23,7 @@ constexpr double kMostHide = 6.0;       // [Units: s] in the car at most
 constexpr float kHideClose = 3.5f;      // [Units: world units] a resident this near keeps him in
 constexpr double kLongestHide = 40.0;   // [Units: s] in the car at most while one is that near
 constexpr float kStealAbort = 3.5f;     // [Units: world units] a resident this near ends a steal
+constexpr float kStill = 0.1f;          // [Units: world units/s] a resident slower than this stands
 constexpr double kFleeTime = 2.0;       // [Units: s] of making for the car after leaving a steal
 constexpr double kStealCommit = 1.5;    // steal times after which a steal is seen through
 constexpr double kStealStale = 4.0;     // steal times after which a steal is taken as over

@@ -18,6 +18,26 @@ constexpr float kGuardDistance = 4.5f;  // [Units: world units] loot this near a
 constexpr double kGuardPatience = 2.0;  // [Units: s] before luring a guard away
 constexpr float kLureReach = 6.0f;  // [Units: world units] a lure at least this far from the loot
 
+constexpr double kForesee = 3.0;  // [Units: s] a resident's walk foreseen for a steal
+
+// The first resident whose walk of the next few seconds, straight on as it goes now, brings it
+// near `point`: the steal would be seen.
+const ResidentView* Coming(const WorldSnapshot& world, glm::vec3 point) {
+  for (const ResidentView& r : world.residents) {
+    const float speed = glm::length(glm::vec2(r.velocity.x, r.velocity.z));
+    if (speed < 0.1f) continue;
+    const float reach = std::min(r.walkLeft, speed * static_cast<float>(kForesee));
+    const glm::vec3 heading = r.velocity / speed;
+    // The nearest point of the walk to `point`.
+    const float along =
+        std::clamp(glm::dot(glm::vec2(point.x - r.position.x, point.z - r.position.z),
+                            glm::vec2(heading.x, heading.z)),
+                   0.0f, reach);
+    if (Flat(r.position + heading * along, point) < kGuardDistance) return &r;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void LootChooser::NewLevel(int attempt) {
@@ -61,6 +81,7 @@ LootChoice LootChooser::Choose(engine::Engine& engine, const engine::NavigationW
     // A steal takes a while: residents that could turn and see the spot count too.
     const ResidentView* who =
         Threat(world, item.position, kGuardDistance, margin, Facing::AllRound);
+    if (!who) who = Coming(world, item.position);
     if (!best || length < bestLength) {
       best = &item;
       bestLength = length;

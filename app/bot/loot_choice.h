@@ -42,7 +42,7 @@ class LootChooser {
   std::optional<glm::vec3> chosen_;
   int chosenIndex_ = -1;
   double guardedSince_ = -1.0;
-  std::vector<engine::Ref<game::theft::InteractionObjects>> used_;
+  std::vector<engine::Ref<game::theft::InteractionObjects>> used_;  // switched on in this try
   std::vector<glm::vec3> corners_;
 };
 

@@ -115,6 +115,10 @@ const WorldSnapshot& SnapshotTaker::Take(engine::Engine& engine, double now) {
     view.chasing = resident->run;
     const engine::NavAgent* agent = resident->npc.get();
     view.pace = agent ? agent->speed : 0.0f;
+    if (agent) {
+      view.velocity = agent->velocity();
+      view.walkLeft = agent->remainingDistance();
+    }
     view.controller = resident;
     view.sight = known->sight.get();
     s.chased = s.chased || view.chasing;

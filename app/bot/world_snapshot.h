@@ -33,7 +33,9 @@ float Flat(glm::vec3 a, glm::vec3 b);
 struct ResidentView {
   glm::vec3 position{0.0f};
   bool chasing = false;
-  float pace = 0.0f;  // [Units: world units/s] its agent's speed
+  float pace = 0.0f;         // [Units: world units/s] its agent's speed
+  glm::vec3 velocity{0.0f};  // [Units: world units/s] as it walks now
+  float walkLeft = 0.0f;     // [Units: world units] to where it is heading
   const game::residents::NpcController* controller = nullptr;
   const game::residents::ResidentSight* sight = nullptr;  // null: this one has no eyes
 };

@@ -76,14 +76,11 @@ bool ResidentSight::Sees(glm::vec3 point, float margin, Facing facing) const {
     glm::vec3 ahead = transform().forward();
     ahead.y = 0.0f;
     const glm::vec3 flat(to.x, 0.0f, to.z);
-    // Outside the cone, the point counts while it lies within `margin` of the cone's side.
-    const float beyond = engine::mathf::Angle(ahead, flat) - viewAngle;  // [Units: degrees]
-    if (beyond > 0.0f) {
-      const float off = beyond >= 90.0f
-                            ? glm::length(flat)
-                            : glm::length(flat) * std::sin(beyond * engine::mathf::kDeg2Rad);
-      if (off > margin) return false;
-    }
+    // The sides open by the angle the margin takes up at the end of the reach.
+    const float wider = viewDistance + margin > 0.0f
+                            ? std::atan2(margin, viewDistance) * engine::mathf::kRad2Deg
+                            : 0.0f;
+    if (engine::mathf::Angle(ahead, flat) > viewAngle + wider) return false;
   }
 
   engine::PhysicsWorld* physics = engine().Get<engine::PhysicsWorld>();

@@ -41,8 +41,9 @@ class ResidentSight : public engine::Behaviour {
   // a resident who turned could see it).
   enum class Facing : uint8_t { Ahead, AllRound };
   // Whether a burglar standing at `point` (his feet) would be in sight now: the look of CanSee
-  // with the reach and the sides of the cone widened by `margin` [Units: units], looking past
-  // the burglar's colliders wherever he stands. A query for planning; it changes nothing.
+  // with the cone grown by `margin` [Units: units] at the end of its reach (the reach longer by
+  // `margin`, the half-angle wider by the angle `margin` takes up there), looking past the
+  // burglar's colliders wherever he stands. A query for planning; it changes nothing.
   bool Sees(glm::vec3 point, float margin, Facing facing = Facing::Ahead) const;
 
   static void Reflect(engine::TypeBuilder<ResidentSight>& t);

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PointCase{"StraightAheadPastTheBurglar", Ahead(4, 0), 0, kAhead, Wall::None,
                               true},
                     PointCase{"OutsideTheHalfAngle", Ahead(4, 60), 0, kAhead, Wall::None, false},
-                    // 10 degrees past the side at 4 units is 0.69 units off it.
+                    // 1 unit at the end of the reach of 6 opens the sides by 9.5 degrees.
                     PointCase{"OutsideButWithinTheMargin", Ahead(4, 60), 1, kAhead, Wall::None,
                               true},
                     PointCase{"BeyondTheMargin", Ahead(4, 70), 1, kAhead, Wall::None, false},
