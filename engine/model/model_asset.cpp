@@ -63,10 +63,12 @@ bool ReadWholeFile(std::vector<unsigned char>* out, std::string* err, const std:
     if (err) *err += "'" + file + "' is too large\n";
     return false;
   }
+  const std::uintmax_t size = fs::file_size(*real, ec);
   std::ifstream in(*real, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  if (!in || ec) return false;
+  out->resize(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(out->size()));
+  return static_cast<std::uintmax_t>(in.gcount()) == size;
 }
 
 bool WriteWholeFile(std::string* err, const std::string&, const std::vector<unsigned char>&,
@@ -574,10 +576,13 @@ ModelResult LoadModelFile(const fs::path& file, const std::string& label) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return {nullptr, label + ": cannot open the model file"};
   if (fs::file_size(file, ec) > kMaxFileBytes) return {nullptr, label + ": the file is too large"};
+  const std::uintmax_t size = fs::file_size(file, ec);
   std::ifstream in(file, std::ios::binary);
-  if (!in) return {nullptr, label + ": cannot open the model file"};
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  if (!in || ec) return {nullptr, label + ": cannot open the model file"};
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<std::uintmax_t>(in.gcount()) != size)
+    return {nullptr, label + ": cannot read the model file"};
   return ParseModel(bytes, label, file.parent_path());
 }
 
