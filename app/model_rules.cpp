@@ -18,13 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Clips the controllers name before the content shows their models; the check lets them pass
-// while no model provides them. Take each out as its model is wired in.
-constexpr std::array<std::string_view, 16> kClipsAwaitingModels = {
-    "burglar_idle",  "burglar_walk",   "burglar_run",   "burglar_steal",
-    "burglar_carry", "burglar_fall",   "resident_idle", "resident_walk",
-    "resident_run",  "resident_alert", "dog_sleep",     "dog_run",
-    "dog_bark",      "bar_fill",       "lot_show",      "lot_hide"};
+// Clips the controllers name before the content provides them; the check lets them pass
+// while nothing provides them. Take each out once it is there. The auction's lots still slide
+// in and out without a clip to show it.
+constexpr std::array<std::string_view, 2> kClipsAwaitingModels = {"lot_show", "lot_hide"};
 
 bool AwaitingModel(std::string_view clip) {
   return std::find(kClipsAwaitingModels.begin(), kClipsAwaitingModels.end(), clip) !=
