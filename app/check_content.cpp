@@ -1,6 +1,7 @@
 #include "app/check_content.h"
 
 #include <algorithm>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/content_rules.h"
 #include "app/engine_setup.h"
 #include "app/model_rules.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/log/game_log.h"
 #include "engine/storage/memory_settings.h"
 #include "game/auction/swipe_objects.h"
@@ -58,10 +60,16 @@ std::set<std::string> AuctionLots(engine::Engine& engine, std::vector<ContentPro
 
 // Every clip the game's code plays has a file under resources/Sounds.
 void CheckPlayedClips(const engine::Engine& engine, std::vector<ContentProblem>& problems) {
-  for (const std::string& clip : PlayedClipNames())
-    if (!engine.ResolveResource("Sounds/" + clip, ".wav"))
-      problems.push_back(
-          {"resources/Sounds/" + clip + ".wav", "", "no clip file for a sound the game plays"});
+  for (const std::string& clip : PlayedClipNames()) {
+    const std::string label = "resources/Sounds/" + clip + ".wav";
+    const auto file = engine.ResolveResource("Sounds/" + clip, ".wav");
+    if (!file) {
+      problems.push_back({label, "", "no clip file for a sound the game plays"});
+    } else if (const engine::AudioClipResult loaded = engine::LoadWavFile(*file); !loaded) {
+      // The game plays on without it (silence and a warning); the content is still wrong.
+      problems.push_back({label, "", "the clip does not decode: " + loaded.error});
+    }
+  }
 }
 
 }  // namespace
@@ -90,8 +98,12 @@ int RunCheckContent(const fs::path& folder, std::ostream& out, std::ostream& err
   for (fs::path& prefab : PrefabFiles(contentDir)) files.push_back(std::move(prefab));
 
   int problems = 0;
+  // A fault in a prefab fails every file that includes it: it is told once, with the files it
+  // was met through.
+  std::vector<std::string> loadErrors;
+  std::map<std::string, std::vector<std::string>> includers;
   for (const fs::path& file : files) {
-    const std::string shown = file.lexically_relative(contentDir).string();
+    const std::string shown = file.lexically_relative(contentDir).generic_string();
     if (!fs::is_regular_file(file, ec)) {
       out << shown << ": file not found\n";
       ++problems;
@@ -103,7 +115,17 @@ int RunCheckContent(const fs::path& folder, std::ostream& out, std::ostream& err
     const fs::path where(result.error.file);
     if (where.is_absolute() && !where.lexically_relative(contentDir).empty())
       result.error.file = where.lexically_relative(contentDir).generic_string();
-    out << result.error.ToString() << "\n";
+    const std::string error = result.error.ToString();
+    auto [it, added] = includers.try_emplace(error);
+    if (added) loadErrors.push_back(error);
+    if (result.error.file != shown) it->second.push_back(shown);
+  }
+  for (const std::string& error : loadErrors) {
+    out << error;
+    const std::vector<std::string>& through = includers[error];
+    for (size_t i = 0; i < through.size(); ++i)
+      out << (i == 0 ? " (included from " : ", ") << through[i];
+    out << (through.empty() ? "" : ")") << "\n";
     ++problems;
   }
   // What the game expects of the scenes that loaded: each is loaded live, without running.

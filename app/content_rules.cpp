@@ -19,6 +19,7 @@
 #include "engine/render/particle_effect.h"
 #include "engine/render/renderer.h"
 #include "engine/render/trail.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "game/audio/audio_play.h"
@@ -79,6 +80,17 @@ class Rules {
   SceneObject* Named(const char* name, const char* why) {
     SceneObject* o = engine_.FindObject(name);
     if (!o) Report(nullptr, fmt::format("no active object named \"{}\" ({})", name, why));
+    // The game finds it by its name and takes the first: a second one of that name is ignored.
+    std::set<const SceneObject*> named;  // those with a component: what a scene's objects have
+    engine_.ForEachComponent(
+        [&](engine::Component& c) {
+          if (c.object().name() == name && c.object().activeInHierarchy())
+            named.insert(&c.object());
+        },
+        /*includeInactive=*/false);
+    if (named.size() > 1)
+      Report(o, fmt::format("{} active objects are named \"{}\" ({}); the game finds only one",
+                            named.size(), name, why));
     return o;
   }
 
@@ -378,9 +390,27 @@ void CheckLaunchScene(const engine::Engine& engine, const std::string& file,
     problems.push_back({file, "", "the launch scene needs MyAnalytics (the analytics facade)"});
 }
 
+// A collider of no size, or of a negative one, meets nothing (or everything) as it should not.
+void CheckColliderSizes(Rules& r) {
+  for (auto* box : r.engine_.FindAll<engine::BoxCollider>(true))
+    if (!(box->size.x > 0 && box->size.y > 0 && box->size.z > 0))
+      r.Report(&box->object(), fmt::format("a box collider's size ({}, {}, {}) must be above zero",
+                                           box->size.x, box->size.y, box->size.z));
+  for (auto* sphere : r.engine_.FindAll<engine::SphereCollider>(true))
+    if (!(sphere->radius > 0))
+      r.Report(&sphere->object(),
+               fmt::format("a sphere collider's radius {} must be above zero", sphere->radius));
+  for (auto* capsule : r.engine_.FindAll<engine::CapsuleCollider>(true))
+    if (!(capsule->radius > 0) || !(capsule->height > 0))
+      r.Report(&capsule->object(),
+               fmt::format("a capsule collider's radius {} and height {} must be above zero",
+                           capsule->radius, capsule->height));
+}
+
 void CheckLevelScene(engine::Engine& engine, const std::string& file,
                      const std::set<std::string>& lots, std::vector<ContentProblem>& problems) {
   Rules r(engine, file, problems);
+  CheckColliderSizes(r);
   const auto controllers = engine.FindAll<game::core::GameLogic>(true);
   if (controllers.size() != 1) {
     r.Report(nullptr,

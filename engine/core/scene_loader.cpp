@@ -136,8 +136,26 @@ class Loader final : public LoadContext {
                                      std::to_string(kMaxJsonDepth) + " levels");
       return doc;
     }
+    // The last key read, to name the field of a number too large to hold.
+    std::string lastKey;
+    auto noteKey = [&lastKey](int, Json::parse_event_t event, Json& parsed) {
+      if (event == Json::parse_event_t::key && parsed.is_string()) lastKey = parsed;
+      return true;
+    };
     try {
-      *doc = Json::parse(text.begin(), text.end());
+      *doc = Json::parse(text.begin(), text.end(), noteKey);
+    } catch (const Json::out_of_range& e) {
+      // "number overflow parsing '1e999'": the reader gives no place, so the number is looked
+      // for in the text.
+      const std::string what = e.what();
+      const std::size_t open = what.find('\'');
+      const std::size_t close = what.rfind('\'');
+      const std::string number =
+          open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
+      const std::size_t at = number.empty() ? std::string_view::npos : text.find(number);
+      std::string where = at == std::string_view::npos ? "" : LineColumn(text, at) + ": ";
+      if (!lastKey.empty()) where += "field '" + lastKey + "': ";
+      Fail(Where{label, "", ""}, where + "the number " + number + " is too large to hold");
     } catch (const Json::parse_error& e) {
       std::string what = e.what();
       const auto col = what.find("column ");

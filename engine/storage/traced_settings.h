@@ -39,8 +39,8 @@ class TracedSettings final : public StoredSettings {
   void EndBatch() override {
     inner_.EndBatch();
     if (depth_ == 0 || --depth_ > 0) return;
-    for (const auto& [key, value] : pending_) {
-      std::visit([&](const auto& v) { trace_.Save(key, v); }, value);
+    for (const auto& write : pending_) {
+      std::visit([&](const auto& v) { trace_.Save(write.first, v); }, write.second);
     }
     pending_.clear();
   }

@@ -122,6 +122,30 @@ const FaultCase kFaults[] = {
      "resources/Sounds/car_goOn.wav: no clip file for a sound the game plays"},
     {"MalformedScene", "scenes/level4.json", [](Json& s) { s["objects"][0]["colour"] = 1; },
      "scenes/level4.json: field 'colour': unknown key"},
+    {"FlatBoxCollider", "scenes/level1.json",
+     [](Json& s) {
+       s["objects"].push_back(
+           {{"name", "Flat"}, {"components", {{{"type", "BoxCollider"}, {"size", {0, 1, 1}}}}}});
+     },
+     "scenes/level1.json: object 'Flat': a box collider's size (0, 1, 1) must be above zero"},
+    {"NegativeSphereRadius", "scenes/level1.json",
+     [](Json& s) {
+       s["objects"].push_back(
+           {{"name", "Ball"}, {"components", {{{"type", "SphereCollider"}, {"radius", -1}}}}});
+     },
+     "object 'Ball': a sphere collider's radius -1 must be above zero"},
+    {"ZeroCapsuleRadius", "scenes/level1.json",
+     [](Json& s) {
+       s["objects"].push_back(
+           {{"name", "Pill"}, {"components", {{{"type", "CapsuleCollider"}, {"radius", 0}}}}});
+     },
+     "object 'Pill': a capsule collider's radius 0 and height 2 must be above zero"},
+    {"TwoCarsByOneName", "scenes/level1.json",
+     [](Json& s) {
+       s["objects"].push_back(
+           {{"name", "Car_01"}, {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}}}}});
+     },
+     R"(2 active objects are named "Car_01" (the getaway car); the game finds only one)"},
 };
 
 class CheckContentFault : public testing::TestWithParam<FaultCase> {};
@@ -202,6 +226,51 @@ INSTANTIATE_TEST_SUITE_P(Content, CheckModelFault, testing::ValuesIn(kModelFault
                          [](const testing::TestParamInfo<ModelFault>& info) {
                            return info.param.label;
                          });
+
+// A played clip whose file is there but does not decode is reported, not only a missing one.
+TEST(CheckContent, ADamagedPlayedClipIsReported) {
+  test::TempDir dir;
+  const fs::path content = dir / "content";
+  fs::copy(BURGLAR_CONTENT_DIR, content, fs::copy_options::recursive);
+  std::ofstream(content / "resources/Sounds/car_goOn.wav", std::ios::binary | std::ios::trunc)
+      << "RIFF\x10\0\0\0WAVEdata";
+  const Checked r = Check(content);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("resources/Sounds/car_goOn.wav: the clip does not decode"),
+            std::string::npos)
+      << r.out;
+}
+
+// A fault in a prefab that every level includes is told once, with the files it fails, and a
+// number too large to hold is told with its line and field.
+TEST(CheckContent, APrefabFaultIsToldOnceWithTheFilesThatIncludeIt) {
+  const struct {
+    const char* find;
+    const char* replace;
+    const char* expected;
+  } cases[] = {
+      {R"("type": "BoxCollider")", R"("type": "BoxColliderX")",
+       "prefabs/door.json: object 'Door/Hinge': unknown component type 'BoxColliderX' (included "
+       "from scenes/level1.json, "},
+      {R"("size": [1.7, 2.2, 0.08])", R"("size": [1e999, 2.2, 0.08])",
+       "prefabs/door.json: line 8, column 55: field 'size': the number 1e999 is too large to hold "
+       "(included from scenes/level1.json, "},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    const fs::path content = dir / "content";
+    fs::copy(BURGLAR_CONTENT_DIR, content, fs::copy_options::recursive);
+    std::string text = test::ReadFile(content / "prefabs/door.json");
+    const size_t at = text.find(c.find);
+    ASSERT_NE(at, std::string::npos) << c.find;
+    text.replace(at, std::string(c.find).size(), c.replace);
+    std::ofstream(content / "prefabs/door.json", std::ios::trunc) << text;
+    const Checked r = Check(content);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 problem found"), std::string::npos) << r.out;
+  }
+}
 
 TEST(CheckContent, TheGamesContentIsClean) {
   const Checked r = Check(BURGLAR_CONTENT_DIR);
