@@ -56,8 +56,9 @@ void CollisionWorld::Impl::PlaceInBroadphase(Slot& s, bool force) {
       s.lo.z() >= s.broadLo.z() && s.hi.x() <= s.broadHi.x() && s.hi.y() <= s.broadHi.y() &&
       s.hi.z() <= s.broadHi.z())
     return;
-  // Characters walk a little every step; other bodies are moved now and then, and their boxes
-  // are kept tight for the rays: one just added keeps the box the broadphase gave it.
+  // Characters walk a little every step, and kinematic bodies that are moved may well go on
+  // moving: their boxes reach ahead. Boxes of bodies not yet moved are kept tight for the rays:
+  // one just added keeps the box the broadphase gave it.
   const bool character = s.desc.motion == Motion::Character;
   btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
   if (force && !character) {
@@ -65,7 +66,7 @@ void CollisionWorld::Impl::PlaceInBroadphase(Slot& s, bool force) {
     s.broadHi = proxy->m_aabbMax;
     return;
   }
-  const float lead = character ? kBroadphaseLead : 0.0f;
+  const float lead = s.desc.motion != Motion::Static ? kBroadphaseLead : 0.0f;
   s.broadLo = s.lo - btVector3(lead, lead, lead);
   s.broadHi = s.hi + btVector3(lead, lead, lead);
   broadphase->setAabb(proxy, s.broadLo, s.broadHi, &dispatcher);

@@ -21,7 +21,7 @@ constexpr float kWorldExtent = 2000.0f;
 constexpr unsigned kInitialBodies = 4096;
 // Bodies' boxes are kept this much larger than their shapes [Units: world units].
 constexpr float kBoxSlack = 0.01f;
-// How far ahead of a character's motion its broadphase box reaches [Units: world units].
+// How far ahead of a moving body's motion its broadphase box reaches [Units: world units].
 constexpr float kBroadphaseLead = 0.1f;
 
 inline btVector3 ToBt(glm::vec3 v) {
@@ -131,9 +131,10 @@ struct CollisionWorld::Impl {
 
   // Moves every body into a broadphase with twice the room; pairs and their states carry over.
   void Grow();
-  // Gives the broadphase the body's box, grown ahead of a character's motion, so that one
-  // walking a little each step is put back only when it leaves the grown box (or at once with
-  // `force`). Pairs found there are only candidates: the exact tests decide.
+  // Gives the broadphase the body's box, grown ahead of the motion of a character or a moved
+  // kinematic body, so that one moving a little each step is put back only when it leaves the
+  // grown box (or at once with `force`). Pairs found there are only candidates: the exact tests
+  // decide.
   void PlaceInBroadphase(Slot& s, bool force);
 
   ~Impl();
