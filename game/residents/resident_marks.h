@@ -24,7 +24,7 @@ class ResidentMarks : public engine::Behaviour {
   engine::Ref<engine::SceneObject> seenMark;        // "MarkSeen"
   engine::Ref<engine::SceneObject> luredMark;       // "MarkLured"
   float coneModelAngle = 50.0f;                     // [Units: degrees] half-angle of the cone model
-  glm::vec4 calmColor{1.0f, 0.95f, 0.7f, 0.22f};    // rgba of the cone while patrolling
+  glm::vec4 calmColor{1.0f, 0.92f, 0.5f, 0.3f};     // rgba of the cone while patrolling
   glm::vec4 chaseColor{1.0f, 0.25f, 0.12f, 0.38f};  // rgba of the cone while chasing
   float seenMarkTime = 1.0f;                        // [Units: s] how long the "!" stays up
 
