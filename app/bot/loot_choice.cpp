@@ -14,7 +14,7 @@ namespace {
 using Facing = game::residents::ResidentSight::Facing;
 
 constexpr double kReview = 0.2;         // [Units: s] between two looks at the choice
-constexpr float kGuardDistance = 4.5f;  // [Units: world units] loot this near a resident is guarded
+constexpr float kGuardDistance = 5.0f;  // [Units: world units] loot this near a resident is guarded
 constexpr double kGuardPatience = 2.0;  // [Units: s] before luring a guard away
 constexpr float kLureReach = 6.0f;  // [Units: world units] a lure at least this far from the loot
 
