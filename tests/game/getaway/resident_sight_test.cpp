@@ -132,20 +132,17 @@ constexpr auto kAllRound = ResidentSight::Facing::AllRound;
 
 INSTANTIATE_TEST_SUITE_P(
     ResidentSight, SightOfAPoint,
-    testing::Values(PointCase{"StraightAheadPastTheBurglar", Ahead(4, 0), 0, kAhead, Wall::None,
-                              true},
-                    PointCase{"OutsideTheHalfAngle", Ahead(4, 60), 0, kAhead, Wall::None, false},
-                    // 1 unit at the end of the reach of 6 opens the sides by 9.5 degrees.
-                    PointCase{"OutsideButWithinTheMargin", Ahead(4, 60), 1, kAhead, Wall::None,
-                              true},
-                    PointCase{"BeyondTheMargin", Ahead(4, 70), 1, kAhead, Wall::None, false},
-                    PointCase{"BeyondReachWithinTheMargin", Ahead(6.5f, 0), 1, kAhead,
-                              Wall::None, true},
-                    PointCase{"BehindWithoutFacing", Ahead(3, 180), 1, kAhead, Wall::None, false},
-                    PointCase{"BehindAllRound", Ahead(3, 180), 0, kAllRound, Wall::None, true},
-                    PointCase{"BehindAWall", Ahead(4, 0), 1, kAllRound, Wall::Solid, false},
-                    PointCase{"WallOnALayerSightIgnores", Ahead(4, 0), 0, kAhead,
-                              Wall::OnIgnoredLayer, true}),
+    testing::Values(
+        PointCase{"StraightAheadPastTheBurglar", Ahead(4, 0), 0, kAhead, Wall::None, true},
+        PointCase{"OutsideTheHalfAngle", Ahead(4, 60), 0, kAhead, Wall::None, false},
+        // 1 unit at the end of the reach of 6 opens the sides by 9.5 degrees.
+        PointCase{"OutsideButWithinTheMargin", Ahead(4, 60), 1, kAhead, Wall::None, true},
+        PointCase{"BeyondTheMargin", Ahead(4, 70), 1, kAhead, Wall::None, false},
+        PointCase{"BeyondReachWithinTheMargin", Ahead(6.5f, 0), 1, kAhead, Wall::None, true},
+        PointCase{"BehindWithoutFacing", Ahead(3, 180), 1, kAhead, Wall::None, false},
+        PointCase{"BehindAllRound", Ahead(3, 180), 0, kAllRound, Wall::None, true},
+        PointCase{"BehindAWall", Ahead(4, 0), 1, kAllRound, Wall::Solid, false},
+        PointCase{"WallOnALayerSightIgnores", Ahead(4, 0), 0, kAhead, Wall::OnIgnoredLayer, true}),
     [](const testing::TestParamInfo<PointCase>& info) { return info.param.label; });
 
 }  // namespace
