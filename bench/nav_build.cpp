@@ -52,9 +52,9 @@ struct House {
     box({0, -0.5f, 0}, {30, 1, 30});
     boxes = 0;  // the floor is not counted among the 200
     for (int line = 0; line <= rooms; ++line) {
-      const float c = -half + line * room;
+      const float c = -half + static_cast<float>(line) * room;
       for (int seg = 0; seg < rooms; ++seg) {
-        const float start = -half + seg * room;
+        const float start = -half + static_cast<float>(seg) * room;
         if (line == 0 || line == rooms) {
           box({start + room * 0.5f, 1.25f, c}, {room, 2.5f, wall});
           box({c, 1.25f, start + room * 0.5f}, {wall, 2.5f, room});

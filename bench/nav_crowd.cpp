@@ -35,12 +35,12 @@ void BuildHouse(Engine& e, int rooms, float room) {
     o.transform().SetPosition(at);
     o.AddComponent<BoxCollider>()->size = size;
   };
-  const float side = rooms * room, half = side * 0.5f, door = 1.4f, wall = 0.2f;
+  const float side = static_cast<float>(rooms) * room, half = side * 0.5f, door = 1.4f, wall = 0.2f;
   box({0, -0.5f, 0}, {side, 1, side});
   for (int line = 0; line <= rooms; ++line) {
-    const float c = -half + line * room;
+    const float c = -half + static_cast<float>(line) * room;
     for (int seg = 0; seg < rooms; ++seg) {
-      const float start = -half + seg * room;
+      const float start = -half + static_cast<float>(seg) * room;
       const bool outer = line == 0 || line == rooms;
       if (outer) {
         box({start + room * 0.5f, 1.25f, c}, {room, 2.5f, wall});

@@ -25,7 +25,7 @@ std::string Num(float v) {
 // A floor large enough for `count` patches, and per patch a resident with three waypoints.
 std::string HouseJson(int count) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
-  const float size = side * kCell + 4.0f;
+  const float size = static_cast<float>(side) * kCell + 4.0f;
   std::string objects = R"({"name": "Floor", "static": true, "transform": {"position": [)" +
                         Num(size / 2 - 2) + ", -0.5, " + Num(size / 2 - 2) +
                         R"(]}, "components": [{"type": "BoxCollider", "size": [)" + Num(size) +
@@ -37,8 +37,8 @@ std::string HouseJson(int count) {
            "size": [1, 2, 1], "center": [0, 1, 0]}, {"type": "StateDetection"}]})";
   };
   for (int i = 0; i < count; ++i) {
-    const float x = (i % side) * kCell + 1.0f;
-    const float z = (i / side) * kCell + 1.0f;
+    const float x = static_cast<float>(i % side) * kCell + 1.0f;
+    const float z = static_cast<float>(i / side) * kCell + 1.0f;
     const std::string id = std::to_string(i);
     objects += waypoint("A" + id, x + 3, z) + waypoint("B" + id, x + 3, z + 3) +
                waypoint("C" + id, x, z + 3);

@@ -100,19 +100,10 @@ std::string ParseClip(const json& j, AnimationClip& clip, LoadContext& ctx,
         ev.ownObject = false;
       }
       if (e.contains("argument")) {
-        const json& a = e["argument"];
-        if (a.is_boolean())
-          ev.binding.argument = a.get<bool>();
-        else if (a.is_number_integer())
-          ev.binding.argument = a.get<int32_t>();
-        else if (a.is_number())
-          ev.binding.argument = a.get<float>();
-        else if (a.is_string())
-          ev.binding.argument = a.get<std::string>();
-        else if (a.is_object() && a.contains("object") && a["object"].is_string())
-          ev.binding.argument = Ref<SceneObject>();
-        else if (!a.is_null())
-          return where(ew + ".argument: expected a bool, number, string or {\"object\": path}");
+        std::string objectPath;
+        if (std::string error = ReadBindingArgument(e["argument"], ev.binding.argument, objectPath);
+            !error.empty())
+          return where(ew + ".argument: " + error);
       }
       lastTime = std::max(lastTime, ev.time);
       clip.events.push_back(std::move(ev));
@@ -146,6 +137,7 @@ std::string ParseClip(const json& j, AnimationClip& clip, LoadContext& ctx,
       });
     }
     if (std::holds_alternative<Ref<SceneObject>>(ev->binding.argument)) {
+      // ReadBindingArgument accepted it: {"object": path}.
       ctx.ResolveObject(e["argument"]["object"].get<std::string>(), [ev](SceneObject& target) {
         ev->binding.argument = Ref<SceneObject>(&target);
         return std::string();
@@ -184,8 +176,10 @@ void FieldCodec<AnimationClip>::Read(const FieldSource& s, AnimationClip& v, Loa
       ctx.Error(path + ": a clip path must stay inside the content folder");
       return;
     }
-    std::ifstream in(ctx.engine().config().contentDir / path, std::ios::binary);
-    if (!in) {
+    const auto file = ctx.engine().ResolveResource(path, "", ResourceFolder::Content);
+    std::ifstream in;
+    if (file) in.open(*file, std::ios::binary);
+    if (!file || !in) {
       ctx.Error(path + ": cannot open the clip file");
       return;
     }

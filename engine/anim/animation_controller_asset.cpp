@@ -295,7 +295,9 @@ ControllerAssetResult AnimationSystem::LoadController(const std::string& path) {
   if (!SafeRelative(path)) {
     r.error = path + ": a controller path must stay inside the content folder";
   } else {
-    r = LoadControllerAsset(engine_.config().contentDir / path, path);
+    r = LoadControllerAsset(engine_.ResolveResource(path, "", ResourceFolder::Content)
+                                .value_or(std::filesystem::path{}),
+                            path);
   }
   controllers_.emplace(path, r);
   return r;
@@ -319,7 +321,10 @@ void FieldCodec<ControllerAssetRef>::Read(const FieldSource& s, ControllerAssetR
     } else if (!SafeRelative(path)) {
       r.error = path + ": a controller path must stay inside the content folder";
     } else {
-      r = LoadControllerAsset(ctx.engine().config().contentDir / path, path);
+      r = LoadControllerAsset(ctx.engine()
+                                  .ResolveResource(path, "", ResourceFolder::Content)
+                                  .value_or(std::filesystem::path{}),
+                              path);
     }
     v.path = path;
   } else if (s.isObject()) {

@@ -31,8 +31,8 @@ class AudioSource : public Component {
 
   bool playOnAwake = true;  // play whenever the source becomes enabled
 
-  float time() const { return time_; }  // [Units: s] playback position
-  void SetTime(float seconds);          // clamped to the clip
+  float time() const { return static_cast<float>(time_); }  // [Units: s] playback position
+  void SetTime(float seconds);                              // clamped to the clip
 
   // Moves the playback position on by `dt` game seconds × pitch (the audio subsystem calls it).
   void Advance(float dt);

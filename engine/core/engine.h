@@ -35,6 +35,11 @@
 
 namespace engine {
 
+// The folder a resource path is relative to: contentDir/resources ("Sounds/bell",
+// "prefabs/auction", pictures) or contentDir itself (prefabs of scenes, clips, controllers,
+// materials, mesh files).
+enum class ResourceFolder { Resources, Content };
+
 struct EngineConfig {
   std::filesystem::path contentDir;    // holds scenes/, prefabs/, resources/
   std::vector<std::string> buildList;  // scene files relative to contentDir; index = scene number
@@ -156,8 +161,12 @@ class Engine {
   // Resources under contentDir/resources. A path that names nothing or would leave that folder
   // gives nothing.
   const SceneObject* LoadPrefab(std::string_view path);  // "prefabs/auction"
-  std::optional<std::filesystem::path> ResolveResource(std::string_view path,
-                                                       std::string_view extension) const;
+  // The one way every loader finds its file: `path` (plus `extension` unless it already ends so)
+  // in `folder`, when that is an existing regular file. Absolute paths, ".." segments,
+  // backslashes, and symlinks whose target lies outside the folder give nothing.
+  std::optional<std::filesystem::path> ResolveResource(
+      std::string_view path, std::string_view extension,
+      ResourceFolder folder = ResourceFolder::Resources) const;
 
   // Subsystems, called in the order they were added.
   template <class T, class... A>

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/engine.h"
+#include "engine/core/json_field.h"
 #include "engine/core/reflection.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -119,35 +120,49 @@ void FieldCodec<Binding>::Read(const FieldSource& s, Binding& v, LoadContext& ct
     return "no component of object '" + target.path() + "' has operation '" + v.operation + "'";
   });
 
-  const FieldSource a = s["argument"];
-  if (!s.has("argument") || a.isNull()) return;
-  if (a.isBool()) {
-    v.argument = a.asBool();
-  } else if (a.isString()) {
-    v.argument = a.asString();
-  } else if (a.isNumber()) {
+  if (!s.has("argument")) return;
+  std::string objectPath;
+  if (std::string error = ReadBindingArgument(JsonOf(s["argument"]), v.argument, objectPath);
+      !error.empty())
+    return ctx.Error(error);
+  if (!objectPath.empty())
+    ctx.ResolveObject(objectPath, [&v](SceneObject& target) -> std::string {
+      v.argument = Ref<SceneObject>(&target);
+      return "";
+    });
+}
+
+std::string ReadBindingArgument(const nlohmann::json& a, Argument& out, std::string& objectPath) {
+  out = Argument{};
+  objectPath.clear();
+  if (a.is_null()) return "";
+  if (a.is_boolean()) {
+    out = a.get<bool>();
+  } else if (a.is_string()) {
+    out = a.get<std::string>();
+  } else if (a.is_number()) {
     // Written without a fraction or exponent it is an integer, else a float; operations
     // convert between the two.
     const std::string text = a.dump();
     const bool integral = text.find_first_of(".eE") == std::string::npos;
-    const int64_t i = a.asInteger();
-    if (integral && i >= std::numeric_limits<int32_t>::min() &&
-        i <= std::numeric_limits<int32_t>::max()) {
-      v.argument = static_cast<int32_t>(i);
+    if (integral && a.is_number_integer() &&
+        (a.is_number_unsigned() ? a.get<uint64_t>() <= uint64_t{std::numeric_limits<int32_t>::max()}
+                                : a.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                      a.get<int64_t>() <= std::numeric_limits<int32_t>::max())) {
+      out = static_cast<int32_t>(a.get<int64_t>());
     } else {
-      float f;
-      if (!ReadFloat(a, f)) return ctx.Error("binding argument out of range");
-      v.argument = f;
+      const double d = a.get<double>();
+      if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max())
+        return "binding argument out of range";
+      out = static_cast<float>(d);
     }
-  } else if (a.isObject() && a.size() == 1 && a["object"].isString()) {
-    v.argument = Ref<SceneObject>();
-    ctx.ResolveObject(a["object"].asString(), [&v](SceneObject& target) -> std::string {
-      v.argument = Ref<SceneObject>(&target);
-      return "";
-    });
+  } else if (a.is_object() && a.size() == 1 && a.contains("object") && a["object"].is_string()) {
+    out = Ref<SceneObject>();
+    objectPath = a["object"].get<std::string>();
   } else {
-    ctx.Error("binding argument must be a bool, number, string or {\"object\": path}");
+    return "binding argument must be a bool, number, string or {\"object\": path}";
   }
+  return "";
 }
 
 void FieldCodec<Binding>::Remap(Binding& v, const CloneMap& map) {

@@ -23,8 +23,8 @@ constexpr double kOnWall = 1e-6;         // slack when matching a door to a wall
 
 // A problem at a field of the plan; caught by ExpandFloorPlan.
 struct PlanError : std::runtime_error {
-  PlanError(std::string field, const std::string& message)
-      : std::runtime_error(message), field(std::move(field)) {}
+  PlanError(std::string where, const std::string& message)
+      : std::runtime_error(message), field(std::move(where)) {}
   std::string field;
 };
 

@@ -3,6 +3,7 @@
 // that a content-relative file name stays inside its folder. Internal to the engine (it pulls
 // in nlohmann/json); game code never includes it.
 #include <filesystem>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -23,5 +24,12 @@ inline bool SafeRelative(const std::filesystem::path& p) {
     if (part == "..") return false;
   return true;
 }
+
+// The one reading of a binding's "argument" (a button's on-click, an animation event): a bool;
+// a number, an int32 when written without a fraction or exponent and within range, else a float
+// when within float range; a string; or {"object": path}, an object reference whose path is put
+// in `objectPath` for the caller to resolve (the argument is then an empty reference). Null
+// leaves `out` empty. Returns what is wrong, empty when nothing is.
+std::string ReadBindingArgument(const nlohmann::json& a, Argument& out, std::string& objectPath);
 
 }  // namespace engine

@@ -254,7 +254,7 @@ class Loader final : public LoadContext {
     const Json& ref = j["prefab"];
     if (!ref.is_string()) return FailAt("prefab", "expected a prefab path string"), nullptr;
     const std::string prefab = ref.get<std::string>();
-    const auto file = ResolveInside(contentDir_, prefab, ".json");
+    const auto file = engine_.ResolveResource(prefab, ".json", ResourceFolder::Content);
     if (!file) return FailAt("prefab", "no prefab '" + prefab + "'"), nullptr;
     const std::string prefabLabel = file->lexically_relative(contentDir_).generic_string();
     for (const std::string& open : prefabStack_)

@@ -101,8 +101,11 @@ const SceneObject* Engine::LoadPrefab(std::string_view path) {
 }
 
 std::optional<std::filesystem::path> Engine::ResolveResource(std::string_view path,
-                                                             std::string_view extension) const {
-  return ResolveInside(impl_->config.contentDir / "resources", path, extension);
+                                                             std::string_view extension,
+                                                             ResourceFolder folder) const {
+  const std::filesystem::path& content = impl_->config.contentDir;
+  return ResolveInside(folder == ResourceFolder::Resources ? content / "resources" : content, path,
+                       extension);
 }
 
 }  // namespace engine

@@ -15,7 +15,9 @@ ModelResult LoadFromContent(const Engine& engine, std::string_view path) {
   if (!IsModelFileName(path) || !SafeRelative(std::filesystem::path(label)))
     return {nullptr,
             fmt::format("'{}' is not a .glb or .gltf file inside the content folder", label)};
-  return LoadModelFile(engine.config().contentDir / label, label);
+  return LoadModelFile(
+      engine.ResolveResource(label, "", ResourceFolder::Content).value_or(std::filesystem::path{}),
+      label);
 }
 
 }  // namespace

@@ -134,8 +134,10 @@ void FieldCodec<Material>::Read(const FieldSource& s, Material& v, LoadContext& 
       ctx.Error(path + ": a material path must stay inside the content folder");
       return;
     }
-    std::ifstream in(ctx.engine().config().contentDir / path, std::ios::binary);
-    if (!in) {
+    const auto file = ctx.engine().ResolveResource(path, "", ResourceFolder::Content);
+    std::ifstream in;
+    if (file) in.open(*file, std::ios::binary);
+    if (!file || !in) {
       ctx.Error(path + ": cannot open the material file");
       return;
     }

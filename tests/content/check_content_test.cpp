@@ -169,8 +169,8 @@ TEST_P(CheckContentFault, IsReportedWithFileAndObject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, CheckContentFault, testing::ValuesIn(kFaults),
-                         [](const testing::TestParamInfo<FaultCase>& info) {
-                           return info.param.label;
+                         [](const testing::TestParamInfo<FaultCase>& param_info) {
+                           return param_info.param.label;
                          });
 
 // Faults of models and of the clips controllers play: each case changes a copy of the content.

@@ -169,8 +169,8 @@ TEST_P(FloorPlanError, NamesTheFieldAndWhatIsWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FloorPlan, FloorPlanError, testing::ValuesIn(kBadPlans),
-                         [](const testing::TestParamInfo<BadPlan>& info) {
-                           return info.param.label;
+                         [](const testing::TestParamInfo<BadPlan>& param_info) {
+                           return param_info.param.label;
                          });
 
 TEST(FloorPlan, LoadsAsOrdinarySolidWallsThatTheNavigationMeshGoesAround) {

@@ -66,15 +66,16 @@ TEST_P(LoaderInput, PassesItsChecks) {
   EXPECT_EQ(CheckInput(input.target, test::ReadFile(input.file)), "") << input.file;
 }
 
-INSTANTIATE_TEST_SUITE_P(KeptInputs, LoaderInput, ::testing::ValuesIn(AllInputs()),
-                         [](const ::testing::TestParamInfo<Input>& info) {
-                           std::string name =
-                               info.param.file.parent_path().parent_path().filename().string() +
-                               "_" + info.param.target + "_" + info.param.file.stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    KeptInputs, LoaderInput, ::testing::ValuesIn(AllInputs()),
+    [](const ::testing::TestParamInfo<Input>& param_info) {
+      std::string name = param_info.param.file.parent_path().parent_path().filename().string() +
+                         "_" + param_info.param.target + "_" +
+                         param_info.param.file.stem().string();
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
 
 TEST(LoaderInputs, AreThere) {
   std::vector<std::string> targets;

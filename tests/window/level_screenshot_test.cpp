@@ -160,6 +160,8 @@ TEST_P(LevelScreenshot, ShowsTheBurglarTheLootCountAndBlendsAFadedWall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelScreenshot, ::testing::Range(1, 7),
-                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+                         [](const auto& param_info) {
+                           return "Level" + std::to_string(param_info.param);
+                         });
 
 }  // namespace

@@ -245,7 +245,8 @@ int main(int argc, char** argv) {
                      std::chrono::duration<double>(after - start).count(), engine.time().timeExact,
                      frames, engine.activeSceneIndex(), log.starts, log.wins, log.failures,
                      auctions, stalls, skips, rss, HeapKilobytes(),
-                     periodFrames ? periodSum / periodFrames : 0.0, periodMax, periodPlayMax)
+                     periodFrames ? periodSum / static_cast<double>(periodFrames) : 0.0, periodMax,
+                     periodPlayMax)
               << std::endl;
           periodSum = periodMax = periodPlayMax = 0.0;
           periodFrames = 0;

@@ -116,16 +116,9 @@ FontFace FaceOf(FontStyle style) {
   }
 }
 
-bool SafeRelative(const fs::path& p) {
-  if (p.empty() || p.is_absolute() || p.has_root_name()) return false;
-  for (const auto& part : p.lexically_normal())
-    if (part == "..") return false;
-  return true;
-}
-
 }  // namespace
 
-UiPass::UiPass(fs::path contentDir) : contentDir_(contentDir), fonts_(std::move(contentDir)) {}
+UiPass::UiPass(fs::path contentDir) : fonts_(std::move(contentDir)) {}
 
 UiPass::~UiPass() {
   for (auto& [path, p] : pictures_)
@@ -167,15 +160,14 @@ const UiPass::Picture* UiPass::LoadPicture(const std::string& path) {
   if (auto it = pictures_.find(path); it != pictures_.end())
     return it->second.texture ? &it->second : nullptr;
   Picture& p = pictures_[path];
-  if (!SafeRelative(path)) return nullptr;
-  std::error_code ec;
+  if (!engine_) return nullptr;
   for (const char* extension : {".png", ".jpg"}) {
-    fs::path file = contentDir_ / "resources" / (path + extension);
-    if (!fs::is_regular_file(file, ec)) continue;
+    const std::optional<fs::path> file = engine_->ResolveResource(path + extension, "");
+    if (!file) continue;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    stbi_uc* pixels = stbi_load(file->c_str(), &w, &h, &channels, 4);
     if (!pixels) {
-      if (diagnostics_) diagnostics_->Warn(file.string() + ": not a picture stb_image can read");
+      if (diagnostics_) diagnostics_->Warn(file->string() + ": not a picture stb_image can read");
       return nullptr;
     }
     glGenTextures(1, &p.texture);
@@ -242,7 +234,8 @@ void UiPass::AddRadial(const Mapping& map, glm::vec2 min, glm::vec2 max, float a
   const float sweep = 2.0f * kPi * std::min(amount, 1.0f);
   std::vector<float> angles;
   const int steps = std::max(4, static_cast<int>(std::ceil(64.0f * std::min(amount, 1.0f))));
-  for (int i = 0; i <= steps; ++i) angles.push_back(static_cast<float>(i) / steps * sweep);
+  for (int i = 0; i <= steps; ++i)
+    angles.push_back(static_cast<float>(i) / static_cast<float>(steps) * sweep);
   // The rectangle's corners, so the fan follows its edges exactly.
   for (glm::vec2 corner :
        {glm::vec2(1, 1), glm::vec2(1, -1), glm::vec2(-1, -1), glm::vec2(-1, 1)}) {
@@ -329,7 +322,8 @@ void UiPass::LayoutText(std::string_view text, int fontSize, int alignment, Font
                         float lineSpacing, glm::vec4 color, const Mapping& map, glm::vec2 min,
                         glm::vec2 max, float pixelsPerUnit, bool shadow) {
   if (text.empty() || fontSize <= 0 || !(pixelsPerUnit > 0.0f)) return;
-  const int pixelSize = std::max(4, static_cast<int>(std::lround(fontSize * pixelsPerUnit)));
+  const int pixelSize =
+      std::max(4, static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelsPerUnit)));
   const BakedFont* font = fonts_.Get(face, pixelSize);
   if (!font) {
     if (!fontProblemSaid_ && diagnostics_ && !fonts_.problem().empty()) {
@@ -437,6 +431,7 @@ void UiPass::Draw(Engine& engine, const FrameView& view) {
   UISystem* ui = engine.Get<UISystem>();
   if (!ui) return;
   diagnostics_ = &engine.diagnostics();
+  engine_ = &engine;
   screen_ = view.screenSize;
   boundTexture_ = 0;
 

@@ -78,9 +78,11 @@ class UiPass {
                  glm::vec4 color, glm::vec4 shape, float mode);
   void UseTexture(unsigned texture);
   void Flush();
+  // A picture resource ("ui/logo" -> resources/ui/logo.png or .jpg) found through the engine
+  // being drawn; cached, misses too.
   const Picture* LoadPicture(const std::string& path);
 
-  std::filesystem::path contentDir_;
+  const Engine* engine_ = nullptr;  // the engine being drawn; pictures are found through it
   FontCache fonts_;
   Program program_;
   unsigned vao_ = 0;

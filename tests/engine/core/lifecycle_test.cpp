@@ -257,7 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       {"a:Create", "a:Enable", "b:Create", "b:Enable", "a:Start", "b:Start",
                        "a:PhysicsStep", "b:PhysicsStep", "a:Frame", "b:Disable", "a:AfterFrame"}}),
-    [](const ::testing::TestParamInfo<LifecycleCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LifecycleCase>& param_info) {
+      return param_info.param.name;
+    });
 
 TEST(Lookup, FindsActiveObjectsByNameAndPath) {
   EngineFixture f;

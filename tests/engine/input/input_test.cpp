@@ -72,7 +72,8 @@ TEST(Input, TouchesCarryPhaseAndDeltaPerFrame) {
 
 TEST(Input, AtMostTenPointersAndNoEventsForUnknownOnes) {
   InputWorld w;
-  for (int id = 0; id < 12; ++id) w.Push(id, PointerKind::Down, {10.0f * id, 10});
+  for (int id = 0; id < 12; ++id)
+    w.Push(id, PointerKind::Down, {10.0f * static_cast<float>(id), 10});
   w.Push(42, PointerKind::Move, {1, 1});
   w.Push(43, PointerKind::Up, {1, 1});
   w.Frames(1);

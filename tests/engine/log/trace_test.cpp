@@ -84,7 +84,8 @@ TEST(Trace, SameEventsGiveIdenticalLinesAndReachTheSink) {
     for (int i = 0; i < 5; ++i) {
       time.frameCount = i;
       time.timeExact = i * 0.02;
-      trace.Analytics("metrics", "tick", AnalyticsParams{{"i", int32_t{i}}, {"f", i * 0.1f}});
+      trace.Analytics("metrics", "tick",
+                      AnalyticsParams{{"i", int32_t{i}}, {"f", static_cast<float>(i) * 0.1f}});
     }
     return trace.lines();
   };

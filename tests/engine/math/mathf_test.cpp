@@ -40,8 +40,8 @@ TEST(LerpAngle, CrossesZeroInsteadOfGoingRound) {
 }
 
 TEST(ScalarHelpers, ClampLerpInverseLerpMoveTowards) {
-  EXPECT_FLOAT_EQ(Clamp(5, 0, 3), 3);
-  EXPECT_FLOAT_EQ(Clamp(-1, 0, 3), 0);
+  EXPECT_EQ(Clamp(5, 0, 3), 3);
+  EXPECT_EQ(Clamp(-1, 0, 3), 0);
   EXPECT_EQ(Clamp(7, 0, 6), 6);
   EXPECT_FLOAT_EQ(Clamp01(1.5f), 1);
   EXPECT_FLOAT_EQ(Lerp(2, 4, 0.5f), 3);

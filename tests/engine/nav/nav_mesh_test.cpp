@@ -119,7 +119,8 @@ TEST(NavMesh, UnreachableTargetGivesThePathToTheNearestReachablePoint) {
 TEST(NavMesh, BuildIsDeterministic) {
   Geometry g;
   g.Floor();
-  for (int i = 0; i < 6; ++i) g.Box({-6.0f + 2.5f * i, 1, 0.5f * i}, {1.5f, 2, 0.2f});
+  for (int i = 0; i < 6; ++i)
+    g.Box({-6.0f + 2.5f * static_cast<float>(i), 1, 0.5f * static_cast<float>(i)}, {1.5f, 2, 0.2f});
   auto a = NavMesh::Build(g.tris, BuildSettings{});
   auto b = NavMesh::Build(g.tris, BuildSettings{});
   ASSERT_TRUE(a && b);

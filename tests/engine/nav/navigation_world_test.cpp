@@ -187,7 +187,9 @@ TEST_P(CorridorPass, TwoAgentsPassInACorridor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NavAgent, CorridorPass, ::testing::Values(0, 144),
-                         [](const auto& info) { return info.param ? "AmidALargeCrowd" : "Alone"; });
+                         [](const auto& param_info) {
+                           return param_info.param ? "AmidALargeCrowd" : "Alone";
+                         });
 
 TEST(NavAgent, UnreachableDestinationLeadsToTheNearestReachablePoint) {
   NavScene s({Floor(), Wall("Block", {0, 1.5f, 15}, {6, 3, 6}), Agent("Walker", {0, 0, 0})});

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Steps,
                                            StepCase{"JustUnderTheOffset", 0.28f, true},
                                            StepCase{"High", 0.45f, false},
                                            StepCase{"Wall", 1.5f, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct SlopeCase {
   const char* name;
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Slopes,
                          ::testing::Values(SlopeCase{"Gentle", 20.0f, true},
                                            SlopeCase{"AtTheLimit", 40.0f, true},
                                            SlopeCase{"Steep", 60.0f, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(CharacterMotion, FallsUnderTheCallersGravityAndLands) {
   Course c;

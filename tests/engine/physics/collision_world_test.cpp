@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         TriggerCase{
             "IgnoringLayersWhileInsideEndsSilently",
             {{Op::MoveIn, "enter:1-2"}, {Op::IgnoreLayers, ""}, {Op::AllowLayers, "enter:1-2"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(CollisionWorld, TwoStaticSolidsNeverMeetButStaticTriggersDo) {
   CollisionWorld world;
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RayFirstHit,
                                            RayCase{"Unlimited", ~0u, false,
                                                    std::numeric_limits<float>::infinity(), 2,
                                                    5.95f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Two boxes with their near faces in one plane, the ray meeting both at the same distance: the
 // earlier made is the hit, whichever was added first and however the bodies have moved since.

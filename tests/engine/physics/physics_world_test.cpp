@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                         s.mover->transform().SetPosition({3.5f, 0, 0});
                       },
                       kEnter}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A walker with a child volume of his own, hidden (his parent switched off) inside a volume,
 // then let out again and walked away: both enter once more on the step after, and leave.
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"IntoItInOneMove", {3, 0, 0}, false, {"Zone:enter Body", "Body:enter Zone"}},
         PassCase{"ShortOfIt", {2, 0, 0}, false, {}},
         PassCase{"ThroughOnAnIgnoredLayer", {6, 0, 0}, true, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(PhysicsWorld, EventsReachTheBodyCarryingAChildCollider) {
   World w;

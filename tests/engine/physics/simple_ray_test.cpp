@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 0.9f, 0.1f},
                 {0, 0, 1},
                 std::nullopt}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST(Rays, LeaveMeshesToBullet) {
   BodyDesc mesh = Body(ShapeKind::TriangleMesh, {0, 0, 0});

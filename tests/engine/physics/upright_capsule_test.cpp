@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   0.35f,
                   {0, 0, -1}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 struct PenetrationCase {
   std::string name;
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         PenetrationCase{"StandingInTheFloor", Box({10, 0.5f, 10}), {0, 1.4f, 0}, 0.1f, {0, 1, 0}},
         PenetrationCase{
             "IntoACapsule", Round(ShapeKind::Capsule, 0.4f, 1.8f), {0.8f, 0, 0}, 0.1f, {1, 0, 0}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 }  // namespace
 }  // namespace engine::physics

@@ -119,8 +119,8 @@ TEST_P(SceneErrors, FailWithFileObjectAndFieldAndLeaveTheWorldAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SceneErrors, ::testing::ValuesIn(kBadFiles),
-                         [](const ::testing::TestParamInfo<BadFile>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<BadFile>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 // Damaged versions of a valid file either load or fail with a message; none may crash.

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(AllStores, SettingsStore,
                                                       return std::make_unique<SqliteSettings>(
                                                           dir / "settings.db");
                                                     }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(TracedSettings, RecordsEachWriteAndPassesReadsThrough) {
   MemorySettings inner;

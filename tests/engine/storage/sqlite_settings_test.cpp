@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   nullptr, nullptr);
                      sqlite3_close(db);
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(SqliteSettings, EarlierDamagedCopiesAreNeverOverwritten) {
   test::TempDir dir;

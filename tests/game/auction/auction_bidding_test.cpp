@@ -60,7 +60,8 @@ TEST(AuctionBidding, ButtonsAppearEveryHalfSecondAndWithoutATapTheLotGoesAtAShow
     if (w.Sold()) soldAt = t;
     w.Frames(1);
   }
-  for (int i = 0; i < kBids; ++i) EXPECT_NEAR(appeared[i], 0.5f * (i + 1), 1e-3f) << Bid(i);
+  for (int i = 0; i < kBids; ++i)
+    EXPECT_NEAR(appeared[i], 0.5f * static_cast<float>(i + 1), 1e-3f) << Bid(i);
   const std::vector<std::string> labels = {"5", "4", "3", "2", "1", ""};
   ASSERT_EQ(countdown.size(), labels.size());
   for (std::size_t i = 0; i < labels.size(); ++i) {

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LaunchCase{"LevelZero", 0, 1, false}, LaunchCase{"LevelFour", 4, 4, false},
                     LaunchCase{"LevelSix", 6, 6, false}, LaunchCase{"LevelNine", 9, 1, true},
                     LaunchCase{"NegativeLevel", -2, 1, true}),
-    [](const testing::TestParamInfo<LaunchCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<LaunchCase>& param_info) { return param_info.param.label; });
 
 TEST(LaunchScene, FacadeReportsAfterItsLaunchObjectIsUnloaded) {
   test::ServicesWorld w;

@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { MyAds::RewardedReward("unit-7"); },
                      {"video_ads_watch rewarded unit-7 watched connected"},
                      {"Ads Event: video_ads_watch rewarded unit-7 True"}}),
-    [](const testing::TestParamInfo<FeedbackCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<FeedbackCase>& param_info) { return param_info.param.label; });
 
 TEST_F(Ads, ConnectionFollowsTheDeviceForEachReport) {
   AddFacade();

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoopCase{"RandomizerSeventhRandom", 6, true, 7, 1, true},
                     LoopCase{"CountNeverSet", std::nullopt, true, 5000, 0, false},
                     LoopCase{"CountZero", 0, false, 40, 0, false}),
-    [](const testing::TestParamInfo<LoopCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<LoopCase>& param_info) { return param_info.param.label; });
 
 TEST_F(Analytics, WinAlwaysReportsFullProgressAndFailurePassesProgressOn) {
   Launch();

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             "FLAG_REMOTE_CONFIG;FLAG_FA;FLAG_GA;FLAG_AF;FLAG_FlURRY;FLAG_TENJIN;"
             "FLAG_IRONSOURCE;FLAG_YANDEX_METRICA;FLAG_APPLOVIN;FLAG_SUPERSONIC;"}),
-    [](const testing::TestParamInfo<DefineCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<DefineCase>& param_info) { return param_info.param.label; });
 
 TEST(BuildSettings, RemoveGarbageLeavesSingleSeparators) {
   EXPECT_EQ(MyBuildSettings::RemoveGarbage(";;A;;;B;"), "A;B");

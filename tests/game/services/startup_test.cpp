@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeySource{"MalformedFileKeepsScene", R"({"MyAppsFlyer.devKey": "BROKENKEY)", nullptr,
                   "SCENEKEY"},
         KeySource{"OtherNamesKeepScene", R"({"MyTenjin.publisherKey": "X"})", nullptr, "SCENEKEY"}),
-    [](const testing::TestParamInfo<KeySource>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<KeySource>& param_info) { return param_info.param.label; });
 
 TEST_F(Startup, MalformedServicesFileIsReportedWithoutItsText) {
   config.WriteServices(R"({"MyAppsFlyer.devKey": "BROKENKEY)");
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         SocialCase{"InitializedNow", false, true, 1, 1, {"Facebook SDK - Initialized"}},
         SocialCase{
             "InitializationFailed", false, false, 1, 0, {"Failed to Initialize the Facebook SDK"}}),
-    [](const testing::TestParamInfo<SocialCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<SocialCase>& param_info) { return param_info.param.label; });
 
 TEST_F(Startup, BuildSettingsLoadTheStoredFlagsOnCreation) {
   w.settings.SetInt("BuildSettings: androidTenjin", 1);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/residents/resident_sight.h"
-#include "tests/game/getaway/getaway_scene.h"
+#include "tests/support/getaway_scene.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SightCase{"WallOnALayerSightIgnores", Ahead(4, 0), Wall::OnIgnoredLayer, false,
                               true},
                     SightCase{"HiddenInTheCar", Ahead(4, 0), Wall::None, true, false}),
-    [](const testing::TestParamInfo<SightCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<SightCase>& param_info) { return param_info.param.label; });
 
 TEST(ResidentSight, OneCallPerSightingAndNoneWhileChasing) {
   SightScene s(Wall::Solid);

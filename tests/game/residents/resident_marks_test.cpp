@@ -8,7 +8,7 @@
 #include "engine/render/renderer.h"
 #include "game/residents/resident_sight.h"
 #include "game/theft/interaction_objects.h"
-#include "tests/game/getaway/getaway_scene.h"
+#include "tests/support/getaway_scene.h"
 
 namespace {
 

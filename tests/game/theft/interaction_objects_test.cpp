@@ -6,7 +6,7 @@
 #include "engine/anim/animation_controller.h"
 #include "engine/render/renderer.h"
 #include "game/theft/interaction_objects.h"
-#include "tests/game/getaway/getaway_scene.h"
+#include "tests/support/getaway_scene.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IconCase{"Radio", 2, {"Water", "Light", "Radio"}, 2},
                     IconCase{"KindOutsideTheThree", 3, {"Water", "Light", "Radio"}, -1},
                     IconCase{"NoEntryForTheKind", 2, {"Water", "Light"}, -1}),
-    [](const testing::TestParamInfo<IconCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<IconCase>& param_info) { return param_info.param.label; });
 
 TEST(Distraction, StayingOneSecondSwitchesItOnAndLuresItsResident) {
   DeviceScene s;

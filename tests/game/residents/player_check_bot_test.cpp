@@ -6,7 +6,7 @@
 #include "engine/anim/animation_controller.h"
 #include "engine/platform/haptics.h"
 #include "game/residents/state_detection.h"
-#include "tests/game/getaway/getaway_scene.h"
+#include "tests/support/getaway_scene.h"
 
 namespace {
 
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "score: 3 time: 0 progress: 66"},
         ProgressCase{"NoneTaken", 4, 4, "Y0", "Z0", "score: 4 time: 0 progress: 0"},
         ProgressCase{"LevelWithoutLoot", 0, 0, "YNaN", "ZNaN", "score: 0 time: 0 progress: 0"}),
-    [](const testing::TestParamInfo<ProgressCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<ProgressCase>& param_info) { return param_info.param.label; });
 
 // The arrow's heading on the ground plane points from it to the car's volume.
 void ExpectArrowToTheCar(const CatchScene& s) {

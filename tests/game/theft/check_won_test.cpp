@@ -6,7 +6,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/render/particle_effect.h"
 #include "game/residents/npc_dog.h"
-#include "tests/game/getaway/getaway_scene.h"
+#include "tests/support/getaway_scene.h"
 
 namespace {
 
@@ -149,6 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WinCase{"NoLootInTheLevel", {}},
                     WinCase{"AfterTheLastSmallItem", {{"Cup", 10}}},
                     WinCase{"WithTheLastLargeItem", {{"Cup", 10}, {"Vase", -10, true}}}),
-    [](const testing::TestParamInfo<WinCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<WinCase>& param_info) { return param_info.param.label; });
 
 }  // namespace
