@@ -223,8 +223,8 @@ TEST_P(CheckModelFault, IsReportedWithTheFileAndTheClipOrNode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, CheckModelFault, testing::ValuesIn(kModelFaults),
-                         [](const testing::TestParamInfo<ModelFault>& info) {
-                           return info.param.label;
+                         [](const testing::TestParamInfo<ModelFault>& param_info) {
+                           return param_info.param.label;
                          });
 
 // A played clip whose file is there but does not decode is reported, not only a missing one.
