@@ -143,6 +143,6 @@ INSTANTIATE_TEST_SUITE_P(
         PointCase{"BehindAllRound", Ahead(3, 180), 0, kAllRound, Wall::None, true},
         PointCase{"BehindAWall", Ahead(4, 0), 1, kAllRound, Wall::Solid, false},
         PointCase{"WallOnALayerSightIgnores", Ahead(4, 0), 0, kAhead, Wall::OnIgnoredLayer, true}),
-    [](const testing::TestParamInfo<PointCase>& info) { return info.param.label; });
+    [](const testing::TestParamInfo<PointCase>& param_info) { return param_info.param.label; });
 
 }  // namespace
