@@ -1,7 +1,8 @@
 // Each of the six levels stepped headless at 60 frames per second of game time: the CPU cost of
 // one steady-state frame with the burglar standing at the car, the same under the autoplay bot
 // (the engine's step timed apart from the bot's own look at the world), and the scene load with
-// its navigation mesh. Heap allocations are counted per frame, the bot's apart from the engine's.
+// its navigation mesh (in a fresh engine, and again in one that played the level). Heap
+// allocations are counted per frame, the bot's apart from the engine's.
 // Targets on one core: <= 10 us per engine frame under the bot, 0 allocations per frame, load
 // <= 5 ms.
 #include <benchmark/benchmark.h>
@@ -76,6 +77,23 @@ void BM_LevelFrame(benchmark::State& state) {
     state.counters["navmesh_ms"] = nav->lastBuildMilliseconds();
 }
 BENCHMARK(BM_LevelFrame)->DenseRange(1, 6)->Unit(benchmark::kMicrosecond);
+
+// A level loaded again in the engine that already played it, as the game does on a restart or
+// on the next lap of the loop: the models and controllers it names are read already.
+void BM_LevelReload(benchmark::State& state) {
+  const int index = static_cast<int>(state.range(0));
+  LoadedLevel level(index);
+  if (!level.error.empty()) {
+    state.SkipWithError(level.error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const engine::LoadResult loaded = level.world().LoadSceneNow(index);
+    if (!loaded) state.SkipWithError(loaded.error.ToString().c_str());
+  }
+  state.counters["first_load_ms"] = level.loadMs;
+}
+BENCHMARK(BM_LevelReload)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
 
 // The bot plays the level for up to a minute; frames end at the first scene load (the win or a
 // restart), which is not a steady-state frame. The benchmark's own time is the whole run; the
