@@ -91,7 +91,7 @@ class LoopWalker final : public engine::Behaviour {
     while (corner_ < path_.size() && Flat(path_[corner_] - at) < 0.15f) ++corner_;
     if (corner_ >= path_.size()) {
       next_ = (next_ + 1) % loop.size();
-      path_ = nav_->FindPath(at, loop[next_]);
+      nav_->FindPath(at, loop[next_], path_);
       corner_ = 0;
       while (corner_ < path_.size() && Flat(path_[corner_] - at) < 0.15f) ++corner_;
     }
@@ -111,7 +111,7 @@ class LoopWalker final : public engine::Behaviour {
 
   engine::CharacterMover* mover_ = nullptr;
   engine::NavigationWorld* nav_ = nullptr;
-  std::vector<glm::vec3> path_;
+  engine::nav::NavPath path_;
   size_t corner_ = 0;
   size_t next_ = 0;
   float fallSpeed_ = 0.0f;

@@ -1,7 +1,10 @@
 #include "engine/anim/clip_animation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory_resource>
 
 #include <fmt/format.h>
 
@@ -133,7 +136,12 @@ void ClipAnimation::AddClip(AnimationClip clip) {
 }
 
 void ClipAnimation::Apply(const AnimationClip& clip, float t) {
-  std::vector<PoseEdit> edits;
+  // At most one edit per curve, on the stack for clips of ordinary size. (Not a member: turning
+  // an object on or off from here runs hooks that may play this animation again.)
+  std::array<std::byte, 32 * sizeof(PoseEdit)> stack;
+  std::pmr::monotonic_buffer_resource arena(stack.data(), stack.size());
+  std::pmr::vector<PoseEdit> edits(&arena);
+  edits.reserve(clip.curves.size());
   for (const ClipCurve& c : clip.curves) {
     Transform* target = c.path.empty() ? &transform() : transform().Find(c.path);
     if (!target) continue;

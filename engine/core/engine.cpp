@@ -238,6 +238,9 @@ int Engine::activeSceneIndex() const {
 const std::string& Engine::activeSceneName() const {
   return impl_->sceneName;
 }
+const std::filesystem::path& Engine::activeSceneFile() const {
+  return impl_->sceneFile;
+}
 bool Engine::isSceneLoadPending() const {
   return impl_->pendingLoad.has_value();
 }
@@ -321,9 +324,14 @@ SceneObject* Engine::FindObject(std::string_view nameOrPath) const {
 
 std::vector<SceneObject*> Engine::roots() const {
   std::vector<SceneObject*> out;
+  CollectRoots(out);
+  return out;
+}
+
+void Engine::CollectRoots(std::vector<SceneObject*>& out) const {
+  out.clear();
   for (const auto& o : impl_->objects)
     if (!o->destroyed_ && !o->transform().parent()) out.push_back(o.get());
-  return out;
 }
 
 void Engine::ForEachComponent(const std::function<void(Component&)>& fn,
@@ -353,6 +361,20 @@ const std::vector<Component*>& Engine::LiveList(std::type_index type, bool creat
     }
   m.liveLists.push_back(std::move(list));
   return m.liveLists.back()->items;
+}
+
+std::span<Component* const> Engine::AcquireSnapshot(const std::vector<Component*>& live) const {
+  Impl& m = *impl_;
+  if (m.snapshotsHeld == m.snapshots.size()) m.snapshots.emplace_back();
+  std::vector<Component*>& buffer = m.snapshots[m.snapshotsHeld++];
+  buffer.clear();
+  for (Component* c : live)
+    if (c->isActiveAndEnabled()) buffer.push_back(c);
+  return buffer;
+}
+
+void Engine::ReleaseSnapshot() const {
+  if (impl_->snapshotsHeld > 0) --impl_->snapshotsHeld;
 }
 
 void Engine::AddSubsystem(std::type_index type, std::unique_ptr<Subsystem> subsystem) {

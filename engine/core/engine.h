@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -77,6 +78,8 @@ class Engine {
   int sceneCount() const;
   int activeSceneIndex() const;  // -1 before the first load
   const std::string& activeSceneName() const;
+  // The file the active scene was loaded from; empty for a scene loaded from text.
+  const std::filesystem::path& activeSceneFile() const;
   void LoadScene(int index);
   bool isSceneLoadPending() const;
   // Loads now (start-up, tests). On failure nothing of the file is left in the world.
@@ -100,7 +103,8 @@ class Engine {
   void KeepAcrossLoads(SceneObject& object);
   // The first active object with that name, or at that "A/B/C" path.
   SceneObject* FindObject(std::string_view nameOrPath) const;
-  std::vector<SceneObject*> roots() const;  // top-level objects, in creation order
+  std::vector<SceneObject*> roots() const;                  // top-level objects, in creation order
+  void CollectRoots(std::vector<SceneObject*>& out) const;  // the same into `out`, emptied first
   // Moves on whenever any transform or object layer changes, so subsystems can tell cheaply
   // that nothing in the scene moved since they last looked.
   uint64_t sceneChangeCount() const;
@@ -147,15 +151,14 @@ class Engine {
     return LiveList(std::type_index(typeid(T)), true,
                     [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
   }
-  // A copy of LiveComponents<T>() without the components whose destroy is pending.
+  // LiveComponents<T>() without the components whose destroy is pending, as it was when called:
+  // hooks may change the lists while it is read. It is kept in a buffer the engine reuses, so
+  // once the buffers have grown, reading it allocates nothing. Hold it for one walk only.
   template <class T>
-  std::vector<T*> FindLive() const {
-    const std::vector<Component*>& live = LiveComponents<T>();
-    std::vector<T*> out;
-    out.reserve(live.size());
-    for (Component* c : live)
-      if (c->isActiveAndEnabled()) out.push_back(static_cast<T*>(c));
-    return out;
+  class LiveSnapshot;
+  template <class T>
+  LiveSnapshot<T> FindLive() const {
+    return LiveSnapshot<T>(*this, AcquireSnapshot(LiveComponents<T>()));
   }
 
   // Resources under contentDir/resources. A path that names nothing or would leave that folder
@@ -195,7 +198,45 @@ class Engine {
   Subsystem* FindSubsystem(std::type_index type) const;
   const std::vector<Component*>& LiveList(std::type_index type, bool created,
                                           bool (*matches)(const Component&)) const;
+  // Snapshots nest (a hook may take one while another is read) and end in reverse order.
+  std::span<Component* const> AcquireSnapshot(const std::vector<Component*>& live) const;
+  void ReleaseSnapshot() const;
   std::unique_ptr<Impl> impl_;
+};
+
+template <class T>
+class Engine::LiveSnapshot {
+ public:
+  class Iterator {
+   public:
+    explicit Iterator(Component* const* at) : at_(at) {}
+    T* operator*() const { return static_cast<T*>(*at_); }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const = default;
+
+   private:
+    Component* const* at_;
+  };
+
+  LiveSnapshot(const LiveSnapshot&) = delete;
+  LiveSnapshot& operator=(const LiveSnapshot&) = delete;
+  ~LiveSnapshot() { engine_.ReleaseSnapshot(); }
+
+  Iterator begin() const { return Iterator(items_.data()); }
+  Iterator end() const { return Iterator(items_.data() + items_.size()); }
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  T* operator[](std::size_t i) const { return static_cast<T*>(items_[i]); }
+
+ private:
+  friend class Engine;
+  LiveSnapshot(const Engine& engine, std::span<Component* const> items)
+      : engine_(engine), items_(items) {}
+  const Engine& engine_;
+  std::span<Component* const> items_;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // core (engine/core, engine/scene, engine/routine); no other code includes this.
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,8 @@ struct Engine::Impl {
   std::vector<Ref<SceneObject>> moved;  // Engine::movedObjects
   int sceneIndex = -1;
   std::string sceneName;
+  std::filesystem::path sceneFile;    // Engine::activeSceneFile
+  std::filesystem::path loadingFile;  // the file of the scene being swapped in, if any
   std::unordered_map<std::string, std::unique_ptr<ObjectTree>> prefabs;  // null: failed
 
   std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> subsystems;
@@ -78,6 +81,9 @@ struct Engine::Impl {
     std::vector<Component*> items;
   };
   std::vector<std::unique_ptr<LiveList>> liveLists;
+  // Buffers of Engine::FindLive, one per snapshot held at once; kept for reuse.
+  std::vector<std::vector<Component*>> snapshots;
+  std::size_t snapshotsHeld = 0;
   uint64_t nextObjectSerial = 0;  // SceneObject::serial_ of the next object entering the world
 
   std::vector<std::unique_ptr<SceneObject>> doomedObjects;  // reused while freeing

@@ -1,6 +1,9 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory_resource>
 
 #include <fmt/format.h>
 
@@ -36,8 +39,12 @@ SceneObject* Bubble(SceneObject* from, unsigned mask) {
 void Deliver(const Ref<SceneObject>& target, unsigned kind, const PointerEvent& event) {
   SceneObject* obj = target.get();
   if (!obj || !obj->activeInHierarchy()) return;
-  // Handlers may add or remove components; walk a list of handles.
-  std::vector<Ref<Behaviour>> handlers;
+  // Handlers may add or remove components; walk a list of handles, kept on the stack for an
+  // object with the usual handful of components.
+  std::array<std::byte, 64 * sizeof(Ref<Behaviour>)> stack;
+  std::pmr::monotonic_buffer_resource arena(stack.data(), stack.size());
+  std::pmr::vector<Ref<Behaviour>> handlers(&arena);
+  handlers.reserve(obj->components().size());
   for (const auto& c : obj->components())
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) handlers.emplace_back(b);
   for (const Ref<Behaviour>& ref : handlers) {
@@ -68,12 +75,7 @@ void Deliver(const Ref<SceneObject>& target, unsigned kind, const PointerEvent& 
   }
 }
 
-struct Drawn {
-  Graphic* graphic;
-  int order;
-  std::size_t sequence;
-};
-
+template <class Drawn>
 void Collect(SceneObject& obj, std::vector<Drawn>& out) {
   if (!obj.activeSelf() || obj.isDestroyed()) return;
   for (const auto& c : obj.components()) {
@@ -93,32 +95,41 @@ float UISystem::dragThreshold() const {
   return 10.0f * engine_.screenSize().x / 1080.0f;
 }
 
-std::vector<Graphic*> UISystem::DrawOrder() const {
-  std::vector<Drawn> drawn;
-  for (SceneObject* root : engine_.roots()) Collect(*root, drawn);
-  std::stable_sort(drawn.begin(), drawn.end(),
-                   [](const Drawn& a, const Drawn& b) { return a.order < b.order; });
-  std::vector<Graphic*> out;
-  out.reserve(drawn.size());
-  for (const Drawn& d : drawn) out.push_back(d.graphic);
-  return out;
+std::span<Graphic* const> UISystem::DrawOrder() const {
+  drawn_.clear();
+  engine_.CollectRoots(roots_);
+  for (SceneObject* root : roots_) Collect(*root, drawn_);
+  // By sort order, then hierarchy order (the sequence): a stable order without the buffer a
+  // stable sort would allocate.
+  std::sort(drawn_.begin(), drawn_.end(), [](const Drawn& a, const Drawn& b) {
+    return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+  });
+  order_.clear();
+  for (const Drawn& d : drawn_) order_.push_back(d.graphic);
+  return order_;
 }
 
+namespace {
+bool IsHit(const Graphic& g, glm::vec2 screen) {
+  if (!g.raycastTarget) return false;
+  const UIRect* r = g.rect();
+  return r && r->ContainsScreenPoint(screen);
+}
+}  // namespace
+
 std::vector<Graphic*> UISystem::RaycastAll(glm::vec2 screen) const {
-  std::vector<Graphic*> order = DrawOrder();
+  const std::span<Graphic* const> order = DrawOrder();
   std::vector<Graphic*> hits;
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    Graphic* g = *it;
-    if (!g->raycastTarget) continue;
-    UIRect* r = g->rect();
-    if (r && r->ContainsScreenPoint(screen)) hits.push_back(g);
-  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (IsHit(**it, screen)) hits.push_back(*it);
   return hits;
 }
 
 SceneObject* UISystem::Raycast(glm::vec2 screen) const {
-  std::vector<Graphic*> hits = RaycastAll(screen);
-  return hits.empty() ? nullptr : &hits.front()->object();
+  const std::span<Graphic* const> order = DrawOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (IsHit(**it, screen)) return &(*it)->object();
+  return nullptr;
 }
 
 const UISystem::PointerState* UISystem::FindPointer(int pointerId) const {

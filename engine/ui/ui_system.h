@@ -9,6 +9,7 @@
 //   up        -> pointer up on the up handler found at the press; click when the click handler
 //                under the pointer is the one found at the press and no drag began; end drag
 // Up to Input::kMaxPointers pointers are tracked at once, each on its own.
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -31,8 +32,9 @@ class UISystem final : public Subsystem {
 
   void DispatchInput() override;
 
-  // Every active, enabled graphic inside a canvas, back to front.
-  std::vector<Graphic*> DrawOrder() const;
+  // Every active, enabled graphic inside a canvas, back to front. The list lives in the system
+  // and is valid until the next call.
+  std::span<Graphic* const> DrawOrder() const;
   // Raycast targets under a screen point, topmost first.
   std::vector<Graphic*> RaycastAll(glm::vec2 screen) const;
   // The object of the topmost raycast target under the point; null for none.
@@ -74,6 +76,15 @@ class UISystem final : public Subsystem {
   float dragThreshold_ = -1.0f;
   std::vector<PointerState> pointers_;
   std::vector<Component*> canvases_;  // the canvases DispatchInput lays out this frame
+  // Buffers of DrawOrder, kept so that finding the draw order allocates nothing.
+  struct Drawn {
+    Graphic* graphic;
+    int order;
+    std::size_t sequence;
+  };
+  mutable std::vector<SceneObject*> roots_;
+  mutable std::vector<Drawn> drawn_;
+  mutable std::vector<Graphic*> order_;
 };
 
 // Registers Canvas, UIRect, Image, RawImage, Text and Button.
