@@ -111,7 +111,7 @@ class LoopWalker final : public engine::Behaviour {
 
   engine::CharacterMover* mover_ = nullptr;
   engine::NavigationWorld* nav_ = nullptr;
-  engine::nav::NavPath path_;
+  std::vector<glm::vec3> path_;
   size_t corner_ = 0;
   size_t next_ = 0;
   float fallSpeed_ = 0.0f;

@@ -12,6 +12,7 @@
 #include "app/model_rules.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/log/game_log.h"
+#include "engine/nav/navigation_world.h"
 #include "engine/storage/memory_settings.h"
 #include "game/auction/swipe_objects.h"
 
@@ -139,6 +140,11 @@ int RunCheckContent(const fs::path& folder, std::ostream& out, std::ostream& err
     const std::string shown = BuildList()[static_cast<size_t>(scene)];
     if (!game.engine->CheckFile(contentDir / shown)) continue;  // reported above
     if (!game.engine->LoadSceneNow(scene)) continue;
+    if (const auto* nav = game.engine->Get<engine::NavigationWorld>();
+        nav && !nav->bakeProblem().empty())
+      found.push_back({shown, "",
+                       "the navigation mesh bake beside it is " + nav->bakeProblem() +
+                           ", so every load builds the mesh (run `burglar bake-navmesh`)"});
     if (scene == 0)
       CheckLaunchScene(*game.engine, shown, found);
     else

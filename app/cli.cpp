@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include "app/bake_navmesh.h"
 #include "app/bench_workload.h"
 #include "app/check_content.h"
 #include "app/demo.h"
@@ -124,6 +125,11 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   auto* check = app.add_subcommand("check-content", "Check every scene and prefab for problems");
   check->add_option("--content", checkDir, "Content folder")->capture_default_str();
 
+  std::filesystem::path bakeDir = DefaultContentDir();
+  auto* bakeCommand = app.add_subcommand(
+      "bake-navmesh", "Write the navigation mesh of every scene beside its file, for fast loads");
+  bakeCommand->add_option("--content", bakeDir, "Content folder")->capture_default_str();
+
   BenchOptions bench;
   auto* benchCommand = app.add_subcommand(
       "bench", "Time the reference stealth workload: residents, loot and a walking player");
@@ -206,6 +212,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   if (check->parsed()) return RunCheckContent(checkDir, out, err);
   if (benchCommand->parsed()) return RunBench(bench, out, err);
+  if (bakeCommand->parsed()) return RunBakeNavmesh(bakeDir, out, err);
   if (screenshot->parsed()) {
     ParseSize(shotSize, shot.width, shot.height);
     if (!shotInput.empty()) shot.input = shotInput;

@@ -27,6 +27,8 @@ void SwapScene(Engine::Impl& m, ObjectTree& tree, int index, const std::string& 
   EI::AdoptTree(m, tree);
   m.sceneIndex = index;
   m.sceneName = SceneNameOf(label);
+  m.sceneFile = std::move(m.loadingFile);
+  m.loadingFile.clear();
   if (m.services.trace) m.services.trace->Scene(index, m.sceneName);
   for (const Ref<SceneObject>& r : roots)
     if (SceneObject* o = r.get()) EI::SyncSubtree(m, *o);
@@ -47,9 +49,14 @@ LoadResult Engine::LoadSceneNow(int index) {
   }
   const std::string& label = m.config.buildList[static_cast<std::size_t>(index)];
   std::string text;
-  if (!ReadTextFile(m.config.contentDir / label, text))
-    return LoadResult::Fail({label, "", "", "cannot read the file"});
-  return LoadSceneFromText(text, label, index);
+  const std::filesystem::path file = m.config.contentDir / label;
+  if (!ReadTextFile(file, text)) return LoadResult::Fail({label, "", "", "cannot read the file"});
+  ObjectTree tree;
+  LoadResult r = LoadObjectTree(*this, text, label, tree);
+  if (!r) return r;
+  m.loadingFile = file;
+  SwapScene(m, tree, index, label);
+  return r;
 }
 
 LoadResult Engine::LoadSceneFromText(std::string_view json, std::string label, int index) {
@@ -57,6 +64,7 @@ LoadResult Engine::LoadSceneFromText(std::string_view json, std::string label, i
   ObjectTree tree;
   LoadResult r = LoadObjectTree(*this, json, label, tree);
   if (!r) return r;
+  m.loadingFile.clear();
   SwapScene(m, tree, index, label);
   return r;
 }

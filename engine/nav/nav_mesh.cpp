@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
@@ -192,6 +193,56 @@ bool NavMesh::Impl::Build(const std::vector<glm::vec3>& triangles, std::string* 
   return true;
 }
 
+namespace {
+
+// FNV-1a, 64 bits.
+struct Fnv {
+  uint64_t sum = 14695981039346656037ull;
+  void Add(const void* bytes, std::size_t size) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) sum = (sum ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void AddValue(const T& v) {
+    Add(&v, sizeof v);
+  }
+};
+
+// Bumped when the build itself changes (its fixed parameters, the flags it sets), so bakes made
+// before are seen as stale.
+constexpr uint32_t kBuildVersion = 1;
+
+// The size Detour's data of one tile has for the counts in its header (the layout
+// dtCreateNavMeshData writes and dtNavMesh::addTile reads).
+std::size_t TileDataSize(const dtMeshHeader& h) {
+  auto a4 = [](std::size_t n) { return (n + 3) & ~std::size_t{3}; };
+  auto n = [](int count) { return static_cast<std::size_t>(count); };
+  return a4(sizeof(dtMeshHeader)) + a4(sizeof(float) * 3 * n(h.vertCount)) +
+         a4(sizeof(dtPoly) * n(h.polyCount)) + a4(sizeof(dtLink) * n(h.maxLinkCount)) +
+         a4(sizeof(dtPolyDetail) * n(h.detailMeshCount)) +
+         a4(sizeof(float) * 3 * n(h.detailVertCount)) +
+         a4(sizeof(unsigned char) * 4 * n(h.detailTriCount)) +
+         a4(sizeof(dtBVNode) * n(h.bvNodeCount)) +
+         a4(sizeof(dtOffMeshConnection) * n(h.offMeshConCount));
+}
+
+}  // namespace
+
+uint64_t SourceHash(const std::vector<glm::vec3>& triangles, const BuildSettings& settings) {
+  Fnv f;
+  f.AddValue(kBuildVersion);
+  f.AddValue(DT_NAVMESH_MAGIC);
+  f.AddValue(DT_NAVMESH_VERSION);
+  for (float v :
+       {settings.agentRadius, settings.agentHeight, settings.agentClimb, settings.agentMaxSlope,
+        settings.cellSize, settings.cellHeight, settings.minRegionArea, settings.mergeRegionArea})
+    f.AddValue(v);
+  const uint64_t count = triangles.size();
+  f.AddValue(count);
+  if (!triangles.empty()) f.Add(triangles.data(), triangles.size() * sizeof(glm::vec3));
+  return f.sum;
+}
+
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
 NavMesh::~NavMesh() = default;
 
@@ -202,6 +253,56 @@ std::unique_ptr<NavMesh> NavMesh::Build(const std::vector<glm::vec3>& triangles,
   mesh->impl_->settings = settings;
   if (!mesh->impl_->Build(triangles, error, stats)) return nullptr;
   return mesh;
+}
+
+std::unique_ptr<NavMesh> NavMesh::FromData(std::span<const unsigned char> data,
+                                           const BuildSettings& settings, std::string* error) {
+  dtMeshHeader header;
+  if (data.size() < sizeof header) {
+    Fail(error, "too short for a navigation mesh");
+    return nullptr;
+  }
+  std::memcpy(&header, data.data(), sizeof header);
+  if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION) {
+    Fail(error, "not navigation data of this version");
+    return nullptr;
+  }
+  if (header.vertCount < 0 || header.polyCount <= 0 || header.maxLinkCount < 0 ||
+      header.detailMeshCount < 0 || header.detailVertCount < 0 || header.detailTriCount < 0 ||
+      header.bvNodeCount < 0 || header.offMeshConCount < 0 || TileDataSize(header) != data.size()) {
+    Fail(error, "navigation data whose size does not match its counts");
+    return nullptr;
+  }
+  std::unique_ptr<NavMesh> mesh(new NavMesh());
+  Impl& m = *mesh->impl_;
+  m.settings = settings;
+  auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
+  if (!copy) {
+    Fail(error, "out of memory (navigation data)");
+    return nullptr;
+  }
+  std::memcpy(copy, data.data(), data.size());
+  m.mesh.reset(dtAllocNavMesh());
+  if (!m.mesh ||
+      dtStatusFailed(m.mesh->init(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
+    dtFree(copy);
+    Fail(error, "could not initialise the navigation mesh");
+    return nullptr;
+  }
+  m.query.reset(dtAllocNavMeshQuery());
+  if (!m.query || dtStatusFailed(m.query->init(m.mesh.get(), kQueryNodes))) {
+    Fail(error, "could not initialise the navigation query");
+    return nullptr;
+  }
+  m.polygons = header.polyCount;
+  return mesh;
+}
+
+std::span<const unsigned char> NavMesh::data() const {
+  const dtNavMesh* mesh = impl_->mesh.get();
+  const dtMeshTile* tile = mesh ? mesh->getTile(0) : nullptr;
+  if (!tile || !tile->data || tile->dataSize <= 0) return {};
+  return {tile->data, static_cast<std::size_t>(tile->dataSize)};
 }
 
 const BuildSettings& NavMesh::settings() const {

@@ -2,8 +2,10 @@
 // A navigation mesh built with Recast from a triangle soup and queried with Detour: the part of
 // the navigation subsystem that knows nothing of scene objects. NavigationWorld feeds it the
 // scene's static geometry; tests and benchmarks feed it triangles directly.
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,10 @@ struct BuildStats {
   int gridWidth = 0, gridHeight = 0;
 };
 
+// Sums up what a build takes (the triangles, bit for bit, the settings and the data format): two
+// inputs with the same sum build the same mesh.
+uint64_t SourceHash(const std::vector<glm::vec3>& triangles, const BuildSettings& settings);
+
 class NavMesh {
  public:
   // Builds a mesh from `triangles` (three points each; a triangle is walkable when it faces up:
@@ -39,12 +45,19 @@ class NavMesh {
   static std::unique_ptr<NavMesh> Build(const std::vector<glm::vec3>& triangles,
                                         const BuildSettings& settings, std::string* error = nullptr,
                                         BuildStats* stats = nullptr);
+  // A mesh from the Detour data of one built before (NavMesh::data()). Null, with the reason in
+  // `error`, when the data is not a whole mesh of this library's format.
+  static std::unique_ptr<NavMesh> FromData(std::span<const unsigned char> data,
+                                           const BuildSettings& settings,
+                                           std::string* error = nullptr);
   ~NavMesh();
   NavMesh(const NavMesh&) = delete;
   NavMesh& operator=(const NavMesh&) = delete;
 
   const BuildSettings& settings() const;
   int polygonCount() const;
+  // The mesh as Detour data: what FromData takes back.
+  std::span<const unsigned char> data() const;
 
   // The nearest point of the mesh within the box of half size `halfExtents` around `point`.
   std::optional<glm::vec3> Nearest(glm::vec3 point, glm::vec3 halfExtents) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
@@ -10,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/nav/crowd.h"
 #include "engine/nav/nav_agent.h"
+#include "engine/nav/nav_bake.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_settings.h"
 #include "engine/physics/character_mover.h"
@@ -71,6 +73,10 @@ struct NavigationWorld::Impl {
   std::vector<Ref<NavAgent>> agents;    // enabled agents, in the order they were enabled
   std::vector<Ref<NavAgent>> snapshot;  // reused by each update
   float buildMs = 0.0f;
+  MeshSource source = MeshSource::kNone;
+  std::string bakeProblem;
+  uint64_t sourceHash = 0;
+  std::vector<glm::vec3> reachScratch;  // IsReachable's path, kept for the next call
 
   void Register(NavAgent& a) {
     if (a.registered_) return;
@@ -232,7 +238,8 @@ struct NavigationWorld::Impl {
     }
   }
 
-  bool Rebuild() {
+  // Scene loads take the bake beside the scene's file when it is up to date (`useBake`).
+  bool Rebuild(bool useBake) {
     const auto start = std::chrono::steady_clock::now();
     crowd.reset();
     mesh.reset();
@@ -258,21 +265,42 @@ struct NavigationWorld::Impl {
       settings.cellHeight = s->cellHeight;
       settings.minRegionArea = s->minRegionArea;
     }
+    sourceHash = nav::SourceHash(triangles, settings);
+    source = MeshSource::kNone;
+    bakeProblem.clear();
+    const std::filesystem::path& sceneFile = engine.activeSceneFile();
+    if (useBake && !sceneFile.empty()) {
+      nav::BakeRead bake = nav::ReadBake(nav::BakePathFor(sceneFile), sourceHash, settings);
+      mesh = std::move(bake.mesh);
+      bakeProblem = std::move(bake.problem);
+      if (mesh) source = MeshSource::kBake;
+    }
     std::string error;
     nav::BuildStats stats;
-    mesh = nav::NavMesh::Build(triangles, settings, &error, &stats);
+    if (!mesh) mesh = nav::NavMesh::Build(triangles, settings, &error, &stats);
     buildMs =
         std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!mesh) {
+      bakeProblem.clear();  // nothing to bake
       engine.diagnostics().Info(
           fmt::format("navigation mesh: none built ({}; {} triangles)", error, stats.triangles));
+    } else if (source == MeshSource::kBake) {
+      engine.diagnostics().Info(fmt::format("navigation mesh loaded in {:.2f} ms: {} polygons",
+                                            buildMs, mesh->polygonCount()));
     } else {
+      source = MeshSource::kBuilt;
+      if (!bakeProblem.empty())
+        engine.diagnostics().Warn(fmt::format(
+            "navigation mesh bake {} is {}: built at load in {:.2f} ms (`burglar bake-navmesh` "
+            "writes it)",
+            nav::BakePathFor(sceneFile).string(), bakeProblem, buildMs));
       engine.diagnostics().Info(
           fmt::format("navigation mesh built in {:.2f} ms: {} polygons from {} triangles", buildMs,
                       stats.polygons, stats.triangles));
+    }
+    if (mesh)
       crowd = std::make_unique<nav::Crowd>(
           *mesh, std::max(kInitialCapacity, static_cast<int>(agents.size()) * 2));
-    }
     std::erase_if(agents, [](const Ref<NavAgent>& r) { return !r; });
     const std::vector<Ref<NavAgent>> placing = agents;
     for (const Ref<NavAgent>& r : placing) {
@@ -399,8 +427,23 @@ NavigationWorld::~NavigationWorld() {
 }
 
 bool NavigationWorld::Rebuild() {
-  return impl_->Rebuild();
+  return impl_->Rebuild(false);
 }
+NavigationWorld::MeshSource NavigationWorld::meshSource() const {
+  return impl_->source;
+}
+const std::string& NavigationWorld::bakeProblem() const {
+  return impl_->bakeProblem;
+}
+bool NavigationWorld::WriteBake(std::string* error) const {
+  const std::filesystem::path& sceneFile = impl_->engine.activeSceneFile();
+  if (!impl_->mesh || sceneFile.empty()) {
+    if (error) *error = impl_->mesh ? "the scene was not loaded from a file" : "no navigation mesh";
+    return false;
+  }
+  return nav::WriteBake(nav::BakePathFor(sceneFile), impl_->sourceHash, *impl_->mesh, error);
+}
+
 bool NavigationWorld::hasNavMesh() const {
   return impl_->mesh != nullptr;
 }
@@ -431,7 +474,8 @@ std::optional<glm::vec3> NavigationWorld::SamplePosition(glm::vec3 point, float 
 bool NavigationWorld::IsReachable(glm::vec3 from, glm::vec3 to) const {
   if (!impl_->mesh) return false;
   bool complete = false;
-  return !impl_->mesh->FindPath(from, to, kQueryExtents, &complete).empty() && complete;
+  impl_->mesh->FindPath(from, to, kQueryExtents, impl_->reachScratch, &complete);
+  return !impl_->reachScratch.empty() && complete;
 }
 
 std::size_t NavigationWorld::agentCount() const {
@@ -439,7 +483,7 @@ std::size_t NavigationWorld::agentCount() const {
 }
 
 void NavigationWorld::OnSceneLoaded(int) {
-  impl_->Rebuild();
+  impl_->Rebuild(true);
 }
 void NavigationWorld::UpdateNavigation(float dt) {
   impl_->Update(dt);

@@ -12,11 +12,13 @@
 // deterministic: the same scene gives the same mesh.
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "engine/core/subsystem.h"
+#include "engine/nav/nav_mesh.h"
 
 namespace engine {
 
@@ -31,10 +33,24 @@ class NavigationWorld final : public Subsystem {
   NavigationWorld(const NavigationWorld&) = delete;
   NavigationWorld& operator=(const NavigationWorld&) = delete;
 
-  // Builds the mesh from the live scene now (scene loads do this themselves). False: no mesh.
+  // Builds the mesh from the live scene now, bake or not (scene loads do this themselves, taking
+  // the scene's bake when it is up to date). False: no mesh.
   bool Rebuild();
   bool hasNavMesh() const;
-  float lastBuildMilliseconds() const;
+  float lastBuildMilliseconds() const;  // the last load or build of the mesh
+
+  // Where the mesh of the active scene came from. A scene loaded from a file takes the bake
+  // beside it (nav_bake.h) when the bake was made from the scene's present geometry and
+  // settings; a missing, stale or damaged one is reported in one diagnostic line and the mesh
+  // is built instead. A scene loaded from text is always built.
+  enum class MeshSource { kNone, kBuilt, kBake };
+  MeshSource meshSource() const;
+  // Why the bake of the active scene's file was not used ("missing", "stale", "damaged (...)");
+  // empty when it was, or when the scene has no file or no mesh.
+  const std::string& bakeProblem() const;
+  // Writes the mesh of the active scene as the bake beside its file. False, with the reason in
+  // `error`, when there is no mesh or no file, or the write fails.
+  bool WriteBake(std::string* error = nullptr) const;
 
   // Path queries on the mesh, for bots and tools.
   // Corner points from the mesh point nearest `from` to the one nearest `to` (the reachable
