@@ -12,6 +12,7 @@
 // or destroying it ends the sequence; when that happens from inside the running sequence, the
 // sequence ends at its next suspension and never resumes.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -33,6 +34,10 @@ class Sequence {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { std::terminate(); }
+    // Coroutine frames come from a pool of reused blocks (sequence_frames.cpp): a behaviour
+    // that starts a sequence each time something happens allocates only while the pool grows.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 

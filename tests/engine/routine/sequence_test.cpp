@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/platform/allocation_count.h"
 #include "tests/engine/core/probe.h"
 
 namespace engine::testing {
@@ -199,6 +200,39 @@ TEST(Sequences, StopAllFromInsideEndsSiblingsToo) {
   for (int k = 0; k < 3; ++k) f.engine->Step(0.02f);
   EXPECT_TRUE(gone);
   EXPECT_EQ(f.engine->runningSequenceCount(), 0u);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+Sequence CountAfterFrames(int* count, int frames) {
+  for (int i = 0; i < frames; ++i) co_await NextFrame();
+  ++*count;
+}
+
+// A behaviour that starts a short sequence every frame (a colour pulse, a sound on a clone)
+// reuses the frames of those that ended: once as many as run at once have been made, starting
+// more allocates nothing.
+TEST(Sequences, FramesOfEndedSequencesAreReused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "frames come from the heap under AddressSanitizer";
+#endif
+  EngineFixture f;
+  Probe& p = f.MakeProbe("p");
+  int count = 0;
+  auto frame = [&] {
+    f.log.clear();  // the fixture's record of hooks keeps its room
+    p.StartSequence(CountAfterFrames(&count, 3));
+    f.engine->Step(1.0f / 60.0f);
+  };
+  for (int i = 0; i < 30; ++i) frame();  // the pool and the scheduler's lists grow
+  const AllocationMeter meter;
+  for (int i = 0; i < 100; ++i) frame();
+  EXPECT_EQ(meter.count(), 0u);
+  EXPECT_EQ(count, 128);  // all but the two started last have ended
 }
 
 }  // namespace
