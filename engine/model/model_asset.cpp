@@ -78,13 +78,39 @@ bool WriteWholeFile(std::string* err, const std::string&, const std::vector<unsi
 }
 
 // Images stay encoded: headless runs never decode them, the window does when it draws.
+// The bytes of an image kept in a buffer view are not read here: the loader hands them over
+// without checking the view against its buffer, so they are copied by CopyViewImages once the
+// view has been checked.
 bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
                     const unsigned char* bytes, int size, void*) {
-  if (size < 0) return false;
-  image->image.assign(bytes, bytes + size);
   image->width = image->height = 0;
   image->as_is = true;
+  if (image->bufferView >= 0) return true;
+  if (size < 0) return false;
+  image->image.assign(bytes, bytes + size);
   return true;
+}
+
+// Copies the bytes of each image kept in a buffer view; an empty string when all lie inside
+// their buffers, else what is wrong.
+std::string CopyViewImages(tinygltf::Model& m) {
+  for (std::size_t i = 0; i < m.images.size(); ++i) {
+    tinygltf::Image& image = m.images[i];
+    if (image.bufferView < 0) continue;
+    const auto where = fmt::format("images[{}]", i);
+    if (static_cast<std::size_t>(image.bufferView) >= m.bufferViews.size())
+      return fmt::format("{}: buffer view {} does not exist", where, image.bufferView);
+    const tinygltf::BufferView& view = m.bufferViews[static_cast<std::size_t>(image.bufferView)];
+    if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= m.buffers.size())
+      return fmt::format("{}: buffer {} does not exist", where, view.buffer);
+    const std::vector<unsigned char>& data = m.buffers[static_cast<std::size_t>(view.buffer)].data;
+    if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
+      return fmt::format("{}: buffer view {} reaches past the end of its buffer", where,
+                         image.bufferView);
+    const auto first = data.begin() + static_cast<std::ptrdiff_t>(view.byteOffset);
+    image.image.assign(first, first + static_cast<std::ptrdiff_t>(view.byteLength));
+  }
+  return {};
 }
 
 // ---- accessors ----
@@ -556,6 +582,7 @@ ModelResult ParseModel(std::span<const unsigned char> bytes, const std::string& 
     std::replace(err.begin(), err.end(), '\n', ';');
     return fail(err.empty() ? "not a glTF 2.0 file" : err);
   }
+  if (const std::string bad = CopyViewImages(m); !bad.empty()) return fail(bad);
   if (m.asset.version.rfind("2.", 0) != 0)
     return fail(fmt::format("glTF version '{}': only 2.x is read", m.asset.version));
   if (m.nodes.empty()) return fail("the file has no nodes");

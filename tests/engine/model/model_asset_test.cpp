@@ -198,6 +198,12 @@ TEST(ModelFile, BrokenFilesGiveAClearErrorNamingTheFile) {
   EXPECT_NE(engine::LoadModelFile(kFixtures / "none.glb", "models/none.glb")
                 .error.find("models/none.glb: cannot open"),
             std::string::npos);
+  // An image in a buffer view that reaches past the end of its buffer: its bytes were read
+  // from outside the buffer.
+  const engine::ModelResult past =
+      engine::LoadModelFile(kFixtures / "image_view_past_buffer.glb", "models/past.glb");
+  ASSERT_FALSE(past);
+  EXPECT_NE(past.error.find("reaches past the end of its buffer"), std::string::npos) << past.error;
 }
 
 TEST(ModelFile, ReadsABufferFileBesideTheModel) {
