@@ -6,6 +6,7 @@
 #include "engine/nav/navigation_world.h"
 #include "engine/physics/physics_world.h"
 #include "game/register_types.h"
+#include "game/services/services_binding.h"
 
 namespace burglar {
 
@@ -92,6 +93,9 @@ GameEngine CreateEngine(const engine::TypeRegistry& types, engine::Services serv
   engine::AddPhysics(*game.engine);
   engine::AddNavigation(*game.engine);
   game.media = engine::AddMediaSubsystems(*game.engine, audio);
+  // The publisher layer's static facades report through this run's services from the start,
+  // whichever scene the run begins in.
+  Quillmoor::Scripts::Utils::ServicesBinding::Bind(*game.engine);
   return game;
 }
 

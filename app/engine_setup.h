@@ -83,7 +83,7 @@ struct GameEngine {
 
 // The engine with its subsystems in frame order: physics, navigation, input, UI, animation,
 // audio, rendering. `audio` null plays nothing (headless) and
-// records each sound in the trace.
+// records each sound in the trace. The analytics and ads facades are bound to its services.
 GameEngine CreateEngine(const engine::TypeRegistry& types, engine::Services services,
                         const std::filesystem::path& contentDir,
                         engine::AudioOutput* audio = nullptr);

@@ -57,8 +57,15 @@ int32_t Incremented(int32_t v) {
   return static_cast<int32_t>(static_cast<uint32_t>(v) + 1u);
 }
 
+// The difficulty as the log lines print it: nothing before the first start.
 std::string Difficulty() {
   return MyAnalytics::LevelDifficulty.value_or("");
+}
+
+// The difficulty as a report parameter: no value (null) before the first start.
+engine::AnalyticsValue DifficultyValue() {
+  if (!MyAnalytics::LevelDifficulty) return nullptr;
+  return *MyAnalytics::LevelDifficulty;
 }
 
 engine::AnalyticsParams LevelParams(int32_t loop, bool random) {
@@ -66,7 +73,7 @@ engine::AnalyticsParams LevelParams(int32_t loop, bool random) {
       {"level", MyAnalytics::LevelCurrentNumber},
       {"level_name", MyAnalytics::LevelOriginalNumber},
       {"level_count", MyAnalytics::_totalLevelStartCounter},
-      {"level_diff", Difficulty()},
+      {"level_diff", DifficultyValue()},
       {"level_loop", loop},
       {"level_random", random},
   };

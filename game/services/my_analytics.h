@@ -6,9 +6,10 @@
 // ("Analytics_TotalLevelStartCounter", "Analytics_PreviousLevel",
 // "Analytics_TotalUniqueLevelsPlayed"); they are loaded when a MyAnalytics behaviour is created.
 //
-// The services are the bound engine's (see ServicesBinding): creating a MyAnalytics behaviour
-// binds its engine. With none bound the facade keeps its counters and raises its events but
-// makes no service call.
+// The services are the bound engine's (see ServicesBinding), bound when the run's engine is
+// created. A start before any MyAnalytics behaviour was created counts from the initial values
+// and overwrites the stored counters. With no engine bound the facade keeps its counters and
+// raises its events but makes no service call.
 #include <cstdint>
 #include <limits>
 #include <optional>

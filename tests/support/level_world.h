@@ -32,6 +32,7 @@
 #include "game/core/global.h"
 #include "game/register_types.h"
 #include "game/services/my_analytics.h"
+#include "game/services/services_binding.h"
 
 namespace test {
 
@@ -80,6 +81,7 @@ struct LevelWorld {
     world = std::make_unique<engine::Engine>(std::move(config), types);
     trace.SetTime(&world->time());
     media = engine::AddMediaSubsystems(*world, &audioOut);
+    Quillmoor::Scripts::Utils::ServicesBinding::Bind(*world);  // as the game binds its engine
     return *world;
   }
 

@@ -224,7 +224,7 @@ TEST_F(Analytics, LevelEndBeforeAnyStartReportsEmptyLevelFields) {
             "levelDiff:  levelLoop: 0 levelRandom: False score: 5 time: 0 progress: 0");
   const AnalyticsParams finish = LastMetrics("level_finish");
   EXPECT_EQ(std::get<int32_t>(*Param(finish, "level")), 0);
-  EXPECT_EQ(std::get<std::string>(*Param(finish, "level_diff")), "");
+  EXPECT_EQ(*Param(finish, "level_diff"), AnalyticsValue(nullptr));  // no value, not ""
 }
 
 TEST_F(Analytics, EveryMetricsReportIsFollowedByExactlyOneSend) {

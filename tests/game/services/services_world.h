@@ -49,6 +49,7 @@ struct ServicesWorld {
     config.services.AttachAnalytics(analytics.clients());
     world = std::make_unique<engine::Engine>(std::move(config), types);
     trace.SetTime(&world->time());
+    Quillmoor::Scripts::Utils::ServicesBinding::Bind(*world);  // as the game binds its engine
     return *world;
   }
 
