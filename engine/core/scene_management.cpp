@@ -22,6 +22,7 @@ void SwapScene(Engine::Impl& m, ObjectTree& tree, int index, const std::string& 
     if (!o.transform().parent() && !EI::Kept(o)) EI::DestroyNow(m, o);
   }
   EI::FreeDestroyed(m);
+  for (std::size_t i = 0; i < m.subsystems.size(); ++i) m.subsystems[i].second->OnSceneUnloaded();
 
   std::vector<Ref<SceneObject>> roots(tree.roots.begin(), tree.roots.end());
   EI::AdoptTree(m, tree);

@@ -9,6 +9,9 @@ class Engine;
 class Subsystem {
  public:
   virtual ~Subsystem() = default;
+  // A scene load: after the old scene's objects are destroyed, before the new scene's objects
+  // are created (whatever was built from the old scene is stale now).
+  virtual void OnSceneUnloaded() {}
   // After a scene file's objects are created and their OnCreate/OnEnable ran (navmesh build).
   virtual void OnSceneLoaded(int /*sceneIndex*/) {}
   // Phase 1, once per physics step, after the behaviours' OnPhysicsStep: step, then callbacks.

@@ -238,9 +238,8 @@ struct NavigationWorld::Impl {
     }
   }
 
-  // Scene loads take the bake beside the scene's file when it is up to date (`useBake`).
-  bool Rebuild(bool useBake) {
-    const auto start = std::chrono::steady_clock::now();
+  // No mesh until the next build; agents stay where they stand.
+  void Drop() {
     crowd.reset();
     mesh.reset();
     for (const Ref<NavAgent>& r : agents)
@@ -248,6 +247,12 @@ struct NavigationWorld::Impl {
         r->crowdIndex_ = -1;
         r->onMesh_ = false;
       }
+  }
+
+  // Scene loads take the bake beside the scene's file when it is up to date (`useBake`).
+  bool Rebuild(bool useBake) {
+    const auto start = std::chrono::steady_clock::now();
+    Drop();
     std::vector<glm::vec3> triangles;
     for (Collider* c : engine.FindAll<Collider>()) {
       if (!c->isActiveAndEnabled() || c->isTrigger || !c->object().isStatic() ||
@@ -482,6 +487,9 @@ std::size_t NavigationWorld::agentCount() const {
   return impl_->crowd ? static_cast<std::size_t>(impl_->crowd->count()) : 0u;
 }
 
+void NavigationWorld::OnSceneUnloaded() {
+  impl_->Drop();
+}
 void NavigationWorld::OnSceneLoaded(int) {
   impl_->Rebuild(true);
 }

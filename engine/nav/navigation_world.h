@@ -9,7 +9,8 @@
 // The build takes the solid colliders of static objects, with the scene's NavMeshSettings
 // (defaults without one), and reports its time on the engine's diagnostics. A scene with no
 // walkable geometry has no mesh: agents then report they are not on a mesh. Builds are
-// deterministic: the same scene gives the same mesh.
+// deterministic: the same scene gives the same mesh. The old scene's mesh goes with it, so the
+// agents of the next scene are placed on their own mesh from where the scene puts them.
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,7 @@ class NavigationWorld final : public Subsystem {
   std::size_t agentCount() const;  // agents walking on the mesh
 
   // Subsystem
+  void OnSceneUnloaded() override;
   void OnSceneLoaded(int sceneIndex) override;
   void UpdateNavigation(float dt) override;
 

@@ -285,6 +285,17 @@ TEST(NavigationWorld, EachSceneGetsItsOwnMeshAndAgents) {
   EXPECT_FALSE(s.nav->SamplePosition({0, 0, 0}, 1.0f).has_value());
 }
 
+TEST(NavigationWorld, AnAgentOfTheNextSceneStandsWhereThatSceneSetsIt) {
+  // Where the next scene's agent stands, the previous scene had a pillar: placed on that
+  // scene's mesh he would be pushed out beside it.
+  NavScene s({Floor(), Wall("Pillar", {2, 1, 0}, {2, 2, 2})});
+  s.Load({Floor(), Agent("Walker", {2, 0, 0})}, 1);
+  const glm::vec3 at = s.at("Walker");
+  EXPECT_NEAR(at.x, 2.0f, 1e-3f);
+  EXPECT_NEAR(at.z, 0.0f, 1e-3f);
+  EXPECT_TRUE(s.agent("Walker").isOnNavMesh());
+}
+
 TEST(NavigationWorld, BuildTimeGoesToDiagnosticsNotTheGameLog) {
   NavScene s({Floor()});
   ASSERT_EQ(s.diagnostics.infos.size(), 1u);
