@@ -15,6 +15,7 @@
 #include "engine/nav/nav_agent.h"
 #include "engine/nav/navigation_world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_effect.h"
 #include "engine/render/renderer.h"
@@ -309,6 +310,44 @@ void CheckProps(Rules& r) {
   }
 }
 
+// What a volume that a resident's "bot" sphere must not start in is, or null for any other.
+const char* GameVolumeKind(const SceneObject& o) {
+  if (o.GetComponent<game::theft::InteractionObjects>()) return "device";
+  if (o.GetComponent<game::theft::CheckWon>()) return "car";
+  const engine::Transform* parent = o.transform().parent();
+  if (parent && parent->object().name() == "HiddenObject") return "loot";
+  return nullptr;
+}
+
+// A resident whose "bot" sphere overlaps a device, a piece of loot or the car's volume at the
+// start sets it off on the first physics step, before anything happened: a device sends him
+// back to his first waypoint with its sound.
+void CheckResidentStarts(Rules& r) {
+  auto* physics = r.engine_.Get<engine::PhysicsWorld>();
+  if (!physics) return;
+  for (auto* npc : r.engine_.FindAll<game::residents::NpcController>(true)) {
+    for (const engine::Transform* child : npc->transform().children()) {
+      const SceneObject& bot = child->object();
+      if (!bot.CompareTag("bot")) continue;
+      for (const auto* sphere : bot.GetComponents<engine::SphereCollider>()) {
+        if (!sphere->isTrigger) continue;
+        const glm::vec3 s = glm::abs(bot.transform().lossyScale());
+        const float radius = sphere->radius * std::max({s.x, s.y, s.z});
+        const glm::vec3 centre = bot.transform().TransformPoint(sphere->center);
+        for (const auto& hit : physics->OverlapSphere(centre, radius, engine::kAllLayers,
+                                                      engine::QueryTriggers::Collide)) {
+          const SceneObject* volume = hit ? &hit->object() : nullptr;
+          const char* kind = volume ? GameVolumeKind(*volume) : nullptr;
+          if (kind)
+            r.Report(&npc->object(),
+                     fmt::format("the \"bot\" sphere of {} starts inside the {} volume \"{}\"",
+                                 npc->object().name(), kind, PathOf(*volume)));
+        }
+      }
+    }
+  }
+}
+
 // The loot, the car with a twin per large item, and paths on the navigation mesh.
 void CheckLootAndCar(Rules& r, const SceneObject* model, const std::set<std::string>& lots) {
   SceneObject* list = r.Named(core::kLootListName, "the loot list");
@@ -422,6 +461,7 @@ void CheckLevelScene(engine::Engine& engine, const std::string& file,
   CheckControls(r, model);
   CheckSoundPlayers(r);
   CheckResidents(r, model);
+  CheckResidentStarts(r);
   CheckProps(r);
   CheckLootAndCar(r, model, lots);
 }

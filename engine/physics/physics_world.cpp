@@ -519,6 +519,18 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 dire
   return impl_->ToHit(*hit);
 }
 
+std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(glm::vec3 centre, float radius,
+                                                       uint32_t layerMask, QueryTriggers triggers) {
+  impl_->SyncAll();
+  std::vector<Ref<Collider>> out;
+  // A sphere is the upright capsule whose height is its diameter.
+  for (const physics::Penetration& p :
+       impl_->world.OverlapCapsule(radius, 2.0f * radius, centre,
+                                   impl_->RayFilter(layerMask, triggers, queriesHitTriggers)))
+    out.push_back(impl_->records[p.user].ref);
+  return out;
+}
+
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction,
                                                  float maxDistance, uint32_t layerMask,
                                                  QueryTriggers triggers) {

@@ -91,6 +91,12 @@ class PhysicsWorld final : public Subsystem {
   // what it meets (CharacterMover::Move calls this); returns the CollisionFlags of what was hit.
   uint8_t MoveCharacter(CharacterMover& mover, glm::vec3 delta);
 
+  // Every collider on a layer in layerMask that a sphere at `centre` overlaps (more than
+  // touches), in creation order.
+  std::vector<Ref<Collider>> OverlapSphere(glm::vec3 centre, float radius,
+                                           uint32_t layerMask = kAllLayers,
+                                           QueryTriggers triggers = QueryTriggers::UseGlobal);
+
   // Where a mesh collider without a mesh of its own gets one: typically the mesh the object is
   // drawn with. Null when the object has none.
   using MeshLookup = std::function<std::shared_ptr<const MeshData>(const SceneObject&)>;

@@ -112,6 +112,21 @@ const FaultCase kFaults[] = {
            Top(s, "Resident1Patrol")["children"][0]["transform"]["position"];
      },
      R"(object 'Resident1': starts inside the volume of his first waypoint "W1", so he never sets off)"},
+    {"ResidentStartsInADevice", "scenes/level2.json",
+     [](Json& s) {
+       Top(s, "Resident2")["transform"]["position"] = {6, 0, 3};
+     },
+     R"(scenes/level2.json: object 'Resident2': the "bot" sphere of Resident2 starts inside the device volume "Tap")"},
+    {"ResidentStartsInLoot", "scenes/level4.json",
+     [](Json& s) {
+       Top(s, "Resident1")["transform"]["position"] = {-6, 0, 4};
+     },
+     R"(scenes/level4.json: object 'Resident1': the "bot" sphere of Resident1 starts inside the loot volume "HiddenObject/Armchair")"},
+    {"ResidentStartsInTheCar", "scenes/level1.json",
+     [](Json& s) {
+       Top(s, "Resident1")["transform"]["position"] = {-3, 0, -4.1};
+     },
+     R"(object 'Resident1': the "bot" sphere of Resident1 starts inside the car volume "Driveway/Car_01/Volume")"},
     {"DeviceWithoutResident", "scenes/level2.json",
      [](Json& s) {
        Top(s, "prefabs/device_water")["overrides"]["."]["components"]["InteractionObjects"]["bot"] =

@@ -412,6 +412,50 @@ TEST(PhysicsWorld, ADestroyedColliderLeavesRaysAtOnce) {
   EXPECT_FALSE(w.physics->Raycast({0, 0, 0}, {0, 0, 1}));
 }
 
+TEST(PhysicsWorld, SphereOverlapsFindWhatTheSphereReachesIntoOnly) {
+  World w;
+  // A box volume with its corner at (1, 1); a convex crate; a sphere; a solid on layer 2.
+  SceneObject& box = w.Object("Box", {0, 0, 0});
+  box.AddComponent<BoxCollider>()->size = {2, 2, 2};
+  box.GetComponent<BoxCollider>()->isTrigger = true;
+  SceneObject& crate = w.Object("Crate", {4, 0, 0});
+  auto* hull = crate.AddComponent<MeshCollider>();
+  hull->convex = true;
+  hull->isTrigger = true;
+  hull->vertices = {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, -1}, {-1, 1, 1},
+                    {1, -1, -1},  {1, -1, 1},  {1, 1, -1},  {1, 1, 1}};
+  SceneObject& ball = w.Object("Ball", {0, 0, 4});
+  ball.AddComponent<SphereCollider>()->radius = 0.5f;
+  SceneObject& hidden = w.Object("Hidden", {0, 0, -4});
+  hidden.AddComponent<BoxCollider>();
+  hidden.SetLayer(kIgnoreRaycastLayer);
+
+  struct Case {
+    glm::vec3 centre;
+    float radius;
+    std::vector<std::string> found;
+  };
+  const float corner = std::sqrt(2.0f) * 0.5f;  // from (1.5, 0, 1.5) to the box's edge
+  const Case cases[] = {
+      {{1.5f, 0, 1.5f}, corner + 0.03f, {"Box"}},  // 3 cm into the box over its edge
+      {{1.5f, 0, 1.5f}, corner - 0.03f, {}},       // 3 cm short of it
+      {{2.0f, 0, 0}, 1.2f, {"Box", "Crate"}},     {{0, 0, 3.0f}, 0.6f, {"Ball"}},
+      {{0, 0, -3.0f}, 0.6f, {"Hidden"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    for (const auto& hit :
+         w.physics->OverlapSphere(c.centre, c.radius, kAllLayers, QueryTriggers::Collide))
+      names.push_back(hit->object().name());
+    EXPECT_EQ(names, c.found) << "sphere at " << c.centre.x << ", " << c.centre.z;
+  }
+  // Triggers and layers are left out as for ray casts.
+  EXPECT_TRUE(
+      w.physics->OverlapSphere({2.0f, 0, 0}, 1.2f, kAllLayers, QueryTriggers::Ignore).empty());
+  EXPECT_EQ(w.physics->OverlapSphere({0, 0, -3.0f}, 0.6f).size(), 1u) << "every layer at first";
+  EXPECT_TRUE(w.physics->OverlapSphere({0, 0, -3.0f}, 0.6f, kDefaultRaycastLayers).empty());
+}
+
 TEST(PhysicsWorld, ShapesWithoutVolumeAreReportedByPathAndLeftOut) {
   World w;
   SceneObject& house = w.Object("House", {0, 0, 0});
