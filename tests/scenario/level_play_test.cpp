@@ -41,14 +41,23 @@ std::string LevelLabel() {
   return Level().levelFake ? Level().levelFake->text : "";
 }
 
-// The loot of level 1 in the order the walker takes it, and where the burglar waits in the car.
+// The small loot of level 1 in the order the walker takes it, its large item (by the front
+// door), and where the burglar waits in the car.
 const glm::vec3 kLevel1Loot[] = {{-5.5f, 0, 2.0f}, {-0.5f, 0, 4.2f}, {-3.6f, 0, 10.2f}};
+const glm::vec3 kLevel1Portrait(-1.2f, 0, 1.6f);
 const glm::vec3 kLevel1Car(-3.0f, 0, -4.1f);
 
-// Plays level 1 from the launch scene with the joystick: every item, then back to the car.
+// Plays level 1 from the launch scene with the joystick: the large item into the car, every
+// small item, then back to the car.
 void WinLevelOne(GameRun& run) {
   run.Start(0);
   run.Play(0.1);
+  ASSERT_TRUE(run.WalkTo(kLevel1Portrait, 15.0, 1.2f));
+  run.Play(2.2);  // a large item takes two seconds
+  ASSERT_TRUE(Global::gruz);
+  run.WalkTo(kLevel1Car, 15.0, 0.3f);
+  ASSERT_TRUE(!Global::gruz || run.PlayUntil([] { return !Global::gruz; }, 1.0));
+  run.WalkTo(kLevel1Car + glm::vec3(0, 0, 4), 3.0);  // out of the car's volume first
   for (const glm::vec3& item : kLevel1Loot) {
     ASSERT_TRUE(run.WalkTo(item, 15.0, 1.2f)) << "walking to " << item.x << ", " << item.z;
     run.Play(1.2);  // the steal takes a second
@@ -85,7 +94,8 @@ TEST(LevelPlay, LevelOneIsWonFromAnInputScript) {
     for (const std::string& l : trace) n += l.find(fragment) != std::string::npos ? 1 : 0;
     return n;
   };
-  EXPECT_EQ(count(R"("clip":"chime_bell_positive_ring_02")"), 3);  // three items taken
+  EXPECT_EQ(count(R"("clip":"chime_bell_positive_ring_02")"), 4);  // four items taken
+  EXPECT_EQ(count(R"("key":"Portrait","value":1)"), 1);            // the large one carried off
   EXPECT_EQ(count(R"("text":"won")"), 1);
   EXPECT_EQ(count(R"("event":"Level Finished","params":{"Id":1})"), 1);
   EXPECT_EQ(count(R"("result":"win")"), 1);
@@ -96,9 +106,11 @@ TEST(LevelPlay, WalkingIntoAResidentLosesTwoSecondsLaterWithTheShareTaken) {
   GameRun run;
   run.Start(0);
   run.Play(0.1);
+  // The large item by the front door lies on his way to the resident: out of the way.
+  run.engine().FindObject("HiddenObject/Portrait")->SetActive(false);
   ASSERT_TRUE(run.WalkTo(kLevel1Loot[0], 15.0, 1.2f));
-  run.Play(1.2);  // one item of three
-  ASSERT_EQ(Level().HidenObject, 2);
+  run.Play(1.2);  // one item of four
+  ASSERT_EQ(Level().HidenObject, 3);
   // Straight at the resident until it touches him.
   for (int i = 0; i < 200 && !Global::LevelLose; ++i) run.WalkTo(At(run, "Resident1"), 0.2, 0.0f);
   ASSERT_TRUE(Global::LevelLose);
@@ -110,7 +122,7 @@ TEST(LevelPlay, WalkingIntoAResidentLosesTwoSecondsLaterWithTheShareTaken) {
   const auto failed = run.Lines(R"("event":"level_finish")");
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_NEAR(GameRun::TimeOf(failed[0]) - caughtAt, 2.0, kFrame + 1e-6);
-  EXPECT_NE(failed[0].find(R"("progress":33)"), std::string::npos) << failed[0];
+  EXPECT_NE(failed[0].find(R"("progress":25)"), std::string::npos) << failed[0];
   EXPECT_EQ(run.Lines(R"("event":"Level Failed","params":{"Id":1})").size(), 1u);
   EXPECT_TRUE(Level().interface_losing->activeSelf());
   EXPECT_FALSE(Global::LevelLose);
@@ -121,6 +133,8 @@ TEST(LevelPlay, HidingInTheCarSendsAChasingResidentBackToItsPatrol) {
   run.Start(0);
   run.Play(0.1);
   NpcController& resident = Resident(run, "Resident1");
+  // The large item by the front door would ride on his back into the car: out of the way.
+  run.engine().FindObject("HiddenObject/Portrait")->SetActive(false);
   // Into the kitchen, where the resident sees him and gives chase.
   ASSERT_TRUE(run.WalkTo({3.5f, 0, 1.5f}, 15.0, 0.8f));
   ASSERT_TRUE(resident.run || run.PlayUntil([&] { return resident.run; }, 8.0));
@@ -147,6 +161,20 @@ TEST(LevelPlay, HidingInTheCarSendsAChasingResidentBackToItsPatrol) {
   EXPECT_EQ(door->count, 0);
   run.WalkTo(kLevel1Car, 15.0, 0.3f);
   EXPECT_TRUE(run.PlayUntil([] { return !Global::Player->activeSelf(); }, 2.0));
+}
+
+TEST(LevelPlay, TheBotCarryingLevelOnesLargeItemSeesThePromptToTheCar) {
+  GameRun run;
+  run.Start(1);
+  const engine::SceneObject* prompt = Level().GetItToTheCar.get();
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_FALSE(prompt->activeSelf());
+  ASSERT_TRUE(run.PlayUntil([] { return Global::gruz; }, 30.0, run.Bot()));
+  EXPECT_EQ(run.save().GetInt("Portrait"), 1);
+  EXPECT_TRUE(prompt->activeSelf()) << "shown while he carries it";
+  ASSERT_TRUE(run.PlayUntil([] { return !Global::gruz; }, 30.0, run.Bot()));
+  EXPECT_TRUE(run.engine().FindObject("Car_01/Portrait")) << "its twin rides in the car";
+  EXPECT_FALSE(prompt->activeSelf()) << "gone once it is in the car";
 }
 
 TEST(LevelPlay, ALargeItemSoldAtTheAuctionIsNotOfferedAgain) {

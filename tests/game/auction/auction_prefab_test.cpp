@@ -23,7 +23,7 @@ std::vector<std::string> LargeLootOfAllLevels() {
 
 TEST(AuctionPrefab, HoldsOneLotPerLargeLootItemInLevelOrder) {
   const std::vector<std::string> loot = LargeLootOfAllLevels();
-  ASSERT_EQ(loot.size(), 10u);
+  ASSERT_EQ(loot.size(), 11u);
   test::AuctionWorld w(loot);
   w.Open();
   std::vector<std::string> lots;
