@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/content_rules.h"
-#include "app/engine_setup.h"
 #include "app/model_rules.h"
+#include "app/offline_engine.h"
 #include "engine/audio/audio_clip.h"
-#include "engine/log/game_log.h"
 #include "engine/nav/navigation_world.h"
-#include "engine/storage/memory_settings.h"
 #include "game/auction/swipe_objects.h"
 
 namespace burglar {
@@ -76,23 +75,11 @@ void CheckPlayedClips(const engine::Engine& engine, std::vector<ContentProblem>&
 }  // namespace
 
 int RunCheckContent(const fs::path& folder, std::ostream& out, std::ostream& err) {
+  std::optional<OfflineEngine> offline;
+  if (!OpenOfflineEngine(folder, err, offline)) return 2;
+  engine::Engine& eng = offline->engine();
+  const fs::path& contentDir = offline->contentDir();
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
-    err << "burglar: content folder " << folder.string() << " not found\n";
-    return 2;
-  }
-  // Files are read through the engine from the content folder; a relative folder is taken
-  // from the working directory.
-  const fs::path contentDir = fs::absolute(folder, ec).lexically_normal();
-  engine::RecordingDiagnostics diagnostics;
-  engine::RecordingGameLog log;
-  engine::MemorySettings settings;
-  engine::Services services;
-  services.log = &log;
-  services.diagnostics = &diagnostics;
-  services.settings = &settings;
-  auto types = CreateTypeRegistry();
-  GameEngine game = CreateEngine(*types, services, contentDir);
 
   std::vector<fs::path> files;
   for (const std::string& scene : BuildList()) files.push_back(contentDir / scene);
@@ -110,7 +97,7 @@ int RunCheckContent(const fs::path& folder, std::ostream& out, std::ostream& err
       ++problems;
       continue;
     }
-    engine::LoadResult result = game.engine->CheckFile(file);
+    engine::LoadResult result = eng.CheckFile(file);
     if (result) continue;
     // Files are named from the content folder, as the game names them.
     const fs::path where(result.error.file);
@@ -131,30 +118,27 @@ int RunCheckContent(const fs::path& folder, std::ostream& out, std::ostream& err
   }
   // What the game expects of the scenes that loaded: each is loaded live, without running.
   std::vector<ContentProblem> found;
-  CheckPlayedClips(*game.engine, found);
-  CheckModelFiles(*game.engine, contentDir, found);
-  const std::set<std::string> lots = AuctionLots(*game.engine, found);
-  if (const engine::SceneObject* screen = game.engine->LoadPrefab("prefabs/auction"))
+  CheckPlayedClips(eng, found);
+  CheckModelFiles(eng, contentDir, found);
+  const std::set<std::string> lots = AuctionLots(eng, found);
+  if (const engine::SceneObject* screen = eng.LoadPrefab("prefabs/auction"))
     CheckClipsBelow(*screen, "resources/prefabs/auction.json", found);
-  for (int scene = 0; scene < static_cast<int>(BuildList().size()); ++scene) {
-    const std::string shown = BuildList()[static_cast<size_t>(scene)];
-    if (!game.engine->CheckFile(contentDir / shown)) continue;  // reported above
-    if (!game.engine->LoadSceneNow(scene)) continue;
-    if (const auto* nav = game.engine->Get<engine::NavigationWorld>();
-        nav && !nav->bakeProblem().empty())
+  offline->ForEachScene([&](int scene, const std::string& shown, const engine::LoadResult& loaded) {
+    if (!loaded) return;  // reported above
+    if (const auto* nav = eng.Get<engine::NavigationWorld>(); nav && !nav->bakeProblem().empty())
       found.push_back({shown, "",
                        "the navigation mesh bake beside it is " + nav->bakeProblem() +
                            ", so every load builds the mesh (run `burglar bake-navmesh`)"});
     if (scene == 0)
-      CheckLaunchScene(*game.engine, shown, found);
+      CheckLaunchScene(eng, shown, found);
     else
-      CheckLevelScene(*game.engine, shown, lots, found);
-    CheckSceneClips(*game.engine, shown, found);
-  }
+      CheckLevelScene(eng, shown, lots, found);
+    CheckSceneClips(eng, shown, found);
+  });
   for (const ContentProblem& p : found) out << p.ToString() << "\n";
   problems += static_cast<int>(found.size());
 
-  for (const std::string& warning : diagnostics.warnings) {
+  for (const std::string& warning : offline->diagnostics().warnings) {
     out << "warning: " << warning << "\n";
   }
   if (problems == 0) {

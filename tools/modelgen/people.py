@@ -122,12 +122,17 @@ def run(root, build, name, length):
     return Clip(name, _complete(root, length, ch))
 
 
+def _moves(root, build, who, walk_length, run_length):
+    """The joints by name, and the clips `who`_idle, `who`_walk and `who`_run."""
+    return {n: _find(root, n) for n in JOINTS}, [
+        idle(root, build, who + "_idle", 2.0),
+        walk(root, build, who + "_walk", walk_length),
+        run(root, build, who + "_run", run_length)]
+
+
 def burglar_clips(root, build):
-    j = {n: _find(root, n) for n in JOINTS}
+    j, clips = _moves(root, build, "burglar", 0.8, 0.5)
     hy = build.hip_y
-    clips = [idle(root, build, "burglar_idle", 2.0),
-             walk(root, build, "burglar_walk", 0.8),
-             run(root, build, "burglar_run", 0.5)]
     # Steal: bent forward over the item, both hands reaching and grabbing in turn.
     L = 1.0
     clips.append(Clip("burglar_steal", _complete(root, L, [
@@ -163,11 +168,8 @@ def burglar_clips(root, build):
 
 
 def resident_clips(root, build):
-    j = {n: _find(root, n) for n in JOINTS}
+    j, clips = _moves(root, build, "resident", 1.0, 0.6)
     hy = build.hip_y
-    clips = [idle(root, build, "resident_idle", 2.0),
-             walk(root, build, "resident_walk", 1.0),
-             run(root, build, "resident_run", 0.6)]
     # Alert: got him! Arms thrown up, a hop, then pointing at the burglar (played once).
     L = 1.2
     clips.append(Clip("resident_alert", _complete(root, L, [

@@ -9,6 +9,7 @@
 #include "engine/math/primitive_mesh.h"
 #include "engine/model/model.h"
 #include "engine/model/model_system.h"
+#include "engine/render/gl/internal/texture_upload.h"
 #include "engine/render/gl/mesh_shading.h"
 
 namespace engine::gl {
@@ -96,15 +97,7 @@ unsigned MeshLibrary::Texture(std::string_view name, Engine& engine) {
               : stbi_load_from_memory(image.encoded.data(), static_cast<int>(image.encoded.size()),
                                       &w, &h, &channels, 4);
       if (pixels) {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        texture = UploadRgbaTexture(w, h, pixels, GL_REPEAT);
         stbi_image_free(pixels);
       }
     }

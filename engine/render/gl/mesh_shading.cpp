@@ -19,6 +19,14 @@ Key KeyOf(glm::vec3 p) {
           static_cast<int64_t>(std::llround(p.z / kWeldStep))};
 }
 
+// Appends a vertex and grows the mesh's bounds to hold it.
+void AddVertex(ShadedMesh& out, const glm::vec3& p, const glm::vec3& normal, const glm::vec2& uv) {
+  if (out.vertices.empty()) out.boundsMin = out.boundsMax = p;
+  out.vertices.push_back({p, normal, uv});
+  out.boundsMin = glm::min(out.boundsMin, p);
+  out.boundsMax = glm::max(out.boundsMax, p);
+}
+
 }  // namespace
 
 ShadedMesh ShadeMesh(const std::vector<glm::vec3>& vertices, const std::vector<uint32_t>& indices,
@@ -48,20 +56,13 @@ ShadedMesh ShadeMesh(const std::vector<glm::vec3>& vertices, const std::vector<u
   const float minCos = std::cos(creaseDegrees * 3.14159265f / 180.0f);
   ShadedMesh out;
   out.vertices.reserve(faces.size() * 3);
-  bool first = true;
   for (const Face& f : faces) {
     for (const glm::vec3& p : f.p) {
       glm::vec3 sum(0.0f);
       for (std::size_t j : facesAt[KeyOf(p)])
         if (glm::dot(faces[j].unit, f.unit) >= minCos) sum += faces[j].weighted;
       float length = glm::length(sum);
-      out.vertices.push_back({p, length > 1e-12f ? sum / length : f.unit, glm::vec2(0.0f)});
-      if (first) {
-        out.boundsMin = out.boundsMax = p;
-        first = false;
-      }
-      out.boundsMin = glm::min(out.boundsMin, p);
-      out.boundsMax = glm::max(out.boundsMax, p);
+      AddVertex(out, p, length > 1e-12f ? sum / length : f.unit, glm::vec2(0.0f));
     }
   }
   return out;
@@ -71,7 +72,6 @@ ShadedMesh ShadeFlat(const std::vector<glm::vec3>& positions, const std::vector<
                      const std::vector<glm::vec2>& uvs, const std::vector<uint32_t>& indices) {
   ShadedMesh out;
   out.vertices.reserve(indices.size());
-  bool first = true;
   for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
     const uint32_t i[3] = {indices[t], indices[t + 1], indices[t + 2]};
     if (i[0] >= positions.size() || i[1] >= positions.size() || i[2] >= positions.size()) continue;
@@ -82,14 +82,8 @@ ShadedMesh ShadeFlat(const std::vector<glm::vec3>& positions, const std::vector<
     face /= length;
     for (uint32_t v : i) {
       const glm::vec3& p = positions[v];
-      glm::vec3 n = v < normals.size() ? normals[v] : face;
-      out.vertices.push_back({p, n, v < uvs.size() ? uvs[v] : glm::vec2(0.0f)});
-      if (first) {
-        out.boundsMin = out.boundsMax = p;
-        first = false;
-      }
-      out.boundsMin = glm::min(out.boundsMin, p);
-      out.boundsMax = glm::max(out.boundsMax, p);
+      AddVertex(out, p, v < normals.size() ? normals[v] : face,
+                v < uvs.size() ? uvs[v] : glm::vec2(0.0f));
     }
   }
   return out;

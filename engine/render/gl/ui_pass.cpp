@@ -9,6 +9,7 @@
 #include <stb_image.h>
 
 #include "engine/core/engine.h"
+#include "engine/render/gl/internal/texture_upload.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -170,14 +171,7 @@ const UiPass::Picture* UiPass::LoadPicture(const std::string& path) {
       if (diagnostics_) diagnostics_->Warn(file->string() + ": not a picture stb_image can read");
       return nullptr;
     }
-    glGenTextures(1, &p.texture);
-    glBindTexture(GL_TEXTURE_2D, p.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    p.texture = UploadRgbaTexture(w, h, pixels, GL_CLAMP_TO_EDGE);
     stbi_image_free(pixels);
     p.width = w;
     p.height = h;
