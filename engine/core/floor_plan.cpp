@@ -421,18 +421,17 @@ class Expander {
 
 }  // namespace
 
-FloorPlanResult ExpandFloorPlan(std::string_view planJson) {
+FloorPlanResult ExpandFloorPlan(const Json& plan) {
   FloorPlanResult result;
   try {
-    const Json plan = Json::parse(planJson.begin(), planJson.end());
-    result.objectJson = Expander(plan).Run().dump();
+    result.object = Expander(plan).Run();
   } catch (const PlanError& e) {
     result.field = e.field;
     result.error = e.what();
   } catch (const std::exception& e) {
     result.error = std::string("could not be read: ") + e.what();
   }
-  if (!result.ok()) result.objectJson.clear();
+  if (!result.ok()) result.object = Json();
   return result;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Floor plans: a short way to write a house in a scene file. The scene loader expands an object
-// of the form {"floorPlan": {...}} into one ordinary group object whose children are static
-// boxes (ground, room floors, walls with the plan's wall tag, furniture) and door prefab instances;
-// nothing of the plan remains after loading. Internal to the engine core; the scene loader uses it.
+// of the form {"floorPlan": {...}} in memory into one ordinary group object whose children are
+// static boxes (ground, room floors, walls with the plan's wall tag, furniture) and door prefab
+// instances; nothing of the plan remains after loading. Internal to the engine core; the scene
+// loader uses it.
 //
 //   {"floorPlan": {
 //     "name": "House",                      group object name (default "House")
@@ -34,18 +35,20 @@
 // ground is fenced by unseen walls as high as the house's, just outside its rectangle, so nothing
 // walks off its edge.
 #include <string>
-#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
 struct FloorPlanResult {
-  std::string objectJson;  // the expanded group object, JSON text; empty on failure
-  std::string field;       // where the problem is ("walls[2]"), empty when none
-  std::string error;       // what is wrong, empty on success
+  nlohmann::json object;  // the expanded group object, read by the loader as any other; null on
+                          // failure
+  std::string field;      // where the problem is ("walls[2]"), empty when none
+  std::string error;      // what is wrong, empty on success
   bool ok() const { return error.empty(); }
 };
 
-// Expands the value of a "floorPlan" key (JSON text of an object).
-FloorPlanResult ExpandFloorPlan(std::string_view planJson);
+// Expands the value of a "floorPlan" key.
+FloorPlanResult ExpandFloorPlan(const nlohmann::json& plan);
 
 }  // namespace engine

@@ -203,12 +203,12 @@ class Loader final : public LoadContext {
   SceneObject* ReadFloorPlan(const Json& j, SceneObject* parent, int depth) {
     static const char* const kKeys[] = {"floorPlan"};
     if (!OnlyKeys(j, kKeys)) return nullptr;
-    const FloorPlanResult plan = ExpandFloorPlan(j["floorPlan"].dump());
+    FloorPlanResult plan = ExpandFloorPlan(j["floorPlan"]);
     if (!plan.ok()) {
       FailAt(plan.field.empty() ? "floorPlan" : "floorPlan." + plan.field, plan.error);
       return nullptr;
     }
-    expanded_.push_back(Json::parse(plan.objectJson));
+    expanded_.push_back(std::move(plan.object));
     return ReadObject(expanded_.back(), parent, depth);
   }
 

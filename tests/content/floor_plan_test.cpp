@@ -16,9 +16,9 @@ namespace {
 using Json = nlohmann::json;
 
 Json Expand(const std::string& plan) {
-  const engine::FloorPlanResult r = engine::ExpandFloorPlan(plan);
+  const engine::FloorPlanResult r = engine::ExpandFloorPlan(Json::parse(plan));
   EXPECT_TRUE(r.ok()) << r.field << ": " << r.error;
-  return r.ok() ? Json::parse(r.objectJson) : Json();
+  return r.object;
 }
 
 const Json* Child(const Json& group, const std::string& name) {
@@ -161,11 +161,11 @@ class FloorPlanError : public testing::TestWithParam<BadPlan> {};
 
 TEST_P(FloorPlanError, NamesTheFieldAndWhatIsWrong) {
   const BadPlan& c = GetParam();
-  const engine::FloorPlanResult r = engine::ExpandFloorPlan(c.plan);
+  const engine::FloorPlanResult r = engine::ExpandFloorPlan(Json::parse(c.plan));
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.field, c.field);
   EXPECT_EQ(r.error, c.error);
-  EXPECT_TRUE(r.objectJson.empty());
+  EXPECT_TRUE(r.object.is_null());
 }
 
 INSTANTIATE_TEST_SUITE_P(FloorPlan, FloorPlanError, testing::ValuesIn(kBadPlans),
