@@ -149,6 +149,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   auto* play = app.add_subcommand("play", "Play in a window (what burglar does with a display)");
   AddSizeOption(play, windowSize, "Window size in pixels");
   play->add_flag("--fullscreen", window.fullscreen, "Fill the screen");
+  play->add_flag("--log", window.printLog,
+                 "Print the game's log lines here too (they always go to the state folder)");
   play->add_option("--save", windowSave, "Settings database (default: the data folder's)");
   play->add_option("--content", window.contentDir, "Content folder")->capture_default_str();
 

@@ -63,8 +63,9 @@ uint64_t FreshSeed() {
 
 }  // namespace
 
-DesktopServices::DesktopServices(const std::filesystem::path& savePath)
-    : settings_(savePath, &diagnostics_),
+DesktopServices::DesktopServices(const std::filesystem::path& savePath, engine::GameLog* log)
+    : log_(log ? log : &stdoutLog_),
+      settings_(savePath, &diagnostics_),
       random_(FreshSeed()),
       analytics_(engine::FileAnalytics::DefaultFile(savePath.parent_path()), &analyticsProblem_) {
   if (!analyticsProblem_.empty()) diagnostics_.Warn(analyticsProblem_);
@@ -72,7 +73,7 @@ DesktopServices::DesktopServices(const std::filesystem::path& savePath)
 
 engine::Services DesktopServices::services() {
   engine::Services s;
-  s.log = &log_;
+  s.log = log_;
   s.diagnostics = &diagnostics_;
   s.settings = &settings_;
   s.haptics = &haptics_;

@@ -57,16 +57,18 @@ class HeadlessServices {
   engine::RecordingAnalytics analytics_;
 };
 
-// The services of the window: the log on standard output, settings in the SQLite database at
-// `savePath`, analytics appended to a local JSON-lines file beside it, no vibration motor.
+// The services of the window: the game log into `log` (standard output when null), settings in
+// the SQLite database at `savePath`, analytics appended to a local JSON-lines file beside it, no
+// vibration motor.
 class DesktopServices {
  public:
-  explicit DesktopServices(const std::filesystem::path& savePath);
+  explicit DesktopServices(const std::filesystem::path& savePath, engine::GameLog* log = nullptr);
   engine::Services services();
   const engine::SqliteSettings& save() const { return settings_; }
 
  private:
-  engine::StdoutGameLog log_;
+  engine::StdoutGameLog stdoutLog_;
+  engine::GameLog* log_;
   engine::StderrDiagnostics diagnostics_;
   engine::SqliteSettings settings_;
   engine::NullHaptics haptics_;

@@ -12,6 +12,7 @@
 #include "app/engine_setup.h"
 #include "app/render_offscreen.h"
 #include "app/window_input.h"
+#include "app/window_log.h"
 #include "app/window_surface.h"
 #include "engine/audio/sdl_mixer_output.h"
 #include "engine/render/gl/gl_renderer.h"
@@ -56,6 +57,7 @@ struct WindowGame::Impl {
   std::unique_ptr<WindowSurface> surface;
   std::unique_ptr<engine::SdlMixerOutput> mixer;
   std::unique_ptr<engine::GlRenderer> renderer;
+  std::unique_ptr<WindowLog> log;
   std::unique_ptr<DesktopServices> services;
   std::unique_ptr<engine::TypeRegistry> types;
   GameEngine game;
@@ -98,8 +100,11 @@ std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options, std::
     error = "cannot draw: " + error;
     return nullptr;
   }
+  m.log = std::make_unique<WindowLog>(
+      options.logFolder.value_or(engine::DefaultStateDirectory(game::core::kGameName)),
+      options.printLog, err);
   m.services = std::make_unique<DesktopServices>(
-      options.save.value_or(engine::DefaultSettingsPath(game::core::kGameName)));
+      options.save.value_or(engine::DefaultSettingsPath(game::core::kGameName)), &m.log->log());
   m.types = CreateTypeRegistry();
   m.game = CreateEngine(*m.types, m.services->services(), options.contentDir, m.mixer.get());
   m.input = std::make_unique<WindowInput>(*m.game.engine, *m.game.media.input);
@@ -168,6 +173,10 @@ Picture WindowGame::ReadBackBuffer() const {
   return p;
 }
 
+std::filesystem::path WindowGame::logFile() const {
+  return impl_->log ? impl_->log->file() : std::filesystem::path();
+}
+
 engine::Engine& WindowGame::engine() {
   return *impl_->game.engine;
 }
@@ -196,7 +205,10 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
     err << "burglar: " << error << "\n";
     return 1;
   }
-  out << "burglar: " << game->Describe() << "; F3 shows frame times\n" << std::flush;
+  out << "burglar: " << game->Describe() << "; F3 shows frame times";
+  if (const std::filesystem::path log = game->logFile(); !log.empty())
+    out << "; the game's log is in " << log.string();
+  out << "\n" << std::flush;
 
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   uint64_t last = SDL_GetPerformanceCounter();

@@ -1,7 +1,8 @@
 #pragma once
 // `burglar play` (and `burglar` where there is a display): the game in a window, from the launch
-// scene with the saved progress, the log on standard output, analytics in local files and sound
-// through SDL2_mixer (silent when there is no audio device).
+// scene with the saved progress, the log in the state folder (on standard output too with
+// --log), analytics in local files and sound through SDL2_mixer (silent when there is no audio
+// device).
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -23,7 +24,10 @@ struct WindowOptions {
   bool fullscreen = false;
   std::optional<std::filesystem::path> save;  // the data folder's settings.db when unset
   std::filesystem::path contentDir;
-  int scene = 0;  // where play starts: the launch scene, which goes on to the saved level
+  // The game log's folder: the state folder ($XDG_STATE_HOME/burglar) when unset.
+  std::optional<std::filesystem::path> logFolder;
+  bool printLog = false;  // the log lines on standard output as well
+  int scene = 0;          // where play starts: the launch scene, which goes on to the saved level
   // Use SDL's offscreen video driver when no display can be opened (tests without a display).
   bool allowOffscreenDriver = false;
 };
@@ -50,7 +54,8 @@ class WindowGame {
   bool vsync() const;
   // The frame-time overlay's text, shown while the overlay is on (F3).
   void ShowFrameTimes(const std::string& text);
-  std::string Describe() const;  // the OpenGL context and the video driver
+  std::string Describe() const;           // the OpenGL context and the video driver
+  std::filesystem::path logFile() const;  // where the log goes; empty when nowhere
 
  private:
   WindowGame();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <string_view>
 
@@ -12,8 +13,24 @@ namespace burglar {
 
 namespace {
 
+bool IsFolder(const char* path) {
+  std::error_code ec;
+  return path && *path == '/' && std::filesystem::is_directory(path, ec);
+}
+
+// Without a runtime folder no Wayland display can be reached (unless WAYLAND_DISPLAY names its
+// socket by full path), and merely probing for one makes the Wayland client library print
+// "error: XDG_RUNTIME_DIR is invalid" although nothing is wrong. Such a probe is left out then;
+// an SDL_VIDEODRIVER the user set still wins over this hint.
+void SkipUnreachableWayland(bool allowOffscreen) {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (IsFolder(std::getenv("XDG_RUNTIME_DIR")) || (wayland && *wayland == '/')) return;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, allowOffscreen ? "x11,offscreen" : "x11");
+}
+
 bool StartVideo(bool allowOffscreen, std::string& error) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  SkipUnreachableWayland(allowOffscreen);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   error = SDL_GetError();
   if (!allowOffscreen) return false;
@@ -103,6 +120,7 @@ bool DisplayAvailable() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
     if (const char* value = std::getenv(name); value && *value) named = true;
   if (!named) return false;
+  SkipUnreachableWayland(false);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string_view d = driver ? driver : "";

@@ -16,17 +16,21 @@ std::filesystem::path HomeDirectory() {
   return std::filesystem::current_path();
 }
 
+// $variable when it names an absolute folder, else ~/.local/<fallback>. Relative values are to
+// be ignored, as the base-directory convention says.
+std::filesystem::path BaseDirectory(const char* variable, const char* fallback) {
+  if (const char* xdg = std::getenv(variable); xdg && *xdg == '/') return xdg;
+  return HomeDirectory() / ".local" / fallback;
+}
+
 }  // namespace
 
 std::filesystem::path DefaultDataDirectory(std::string_view appName) {
-  std::filesystem::path data;
-  // Relative values are to be ignored, as the base-directory convention says.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
-    data = xdg;
-  } else {
-    data = HomeDirectory() / ".local" / "share";
-  }
-  return data / std::string(appName);
+  return BaseDirectory("XDG_DATA_HOME", "share") / std::string(appName);
+}
+
+std::filesystem::path DefaultStateDirectory(std::string_view appName) {
+  return BaseDirectory("XDG_STATE_HOME", "state") / std::string(appName);
 }
 
 std::filesystem::path DefaultSettingsPath(std::string_view appName) {

@@ -1,11 +1,13 @@
 // `burglar screenshot`: a PNG of the requested size, or a clear refusal that runs nothing.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "app/render_screenshot.h"
 #include "tests/support/game_run.h"
+#include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -41,6 +43,30 @@ TEST(ScreenshotCommand, WritesAPngOfTheRequestedSize) {
   EXPECT_EQ(png.substr(1, 3), "PNG");
   EXPECT_EQ(BigEndian(png, 16), 90u);  // IHDR width, height
   EXPECT_EQ(BigEndian(png, 20), 160u);
+}
+
+TEST(ScreenshotCommand, NoDisplayAndNoRuntimeFolderPrintNoError) {
+  // A desktop session's variables missing or stale is nothing the user did wrong: the picture is
+  // drawn offscreen with nothing said about it on standard error.
+  test::TempDir dir;
+  const std::map<std::string, std::string> cases[] = {
+      {{"XDG_RUNTIME_DIR", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+      {{"XDG_RUNTIME_DIR", (dir / "gone").string()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+      {{"XDG_RUNTIME_DIR", "relative/run"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-0"}},
+  };
+  for (const auto& env : cases) {
+    SCOPED_TRACE(env.at("XDG_RUNTIME_DIR"));
+    const test::ProcessResult r =
+        test::RunProcess(BURGLAR_BINARY,
+                         {"screenshot", "--scene", "1", "--seconds", "0.1", "--size", "90x160",
+                          "--out", (dir / "shot.png").string()},
+                         env);
+    if (r.exitCode == 1 && r.err.find("cannot draw offscreen") != std::string::npos)
+      GTEST_SKIP() << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));
+  }
 }
 
 TEST(ScreenshotCommand, RefusesBadOptionsBeforeRunning) {

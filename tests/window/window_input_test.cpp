@@ -81,6 +81,7 @@ class WindowInputTest : public ::testing::Test {
     options.width = kWidth;
     options.height = kHeight;
     options.save = dir_ / "settings.db";
+    options.logFolder = dir_ / "state";
     options.contentDir = BURGLAR_CONTENT_DIR;
     options.scene = 1;
     options.allowOffscreenDriver = true;
@@ -178,6 +179,18 @@ TEST_F(WindowInputTest, ArrowKeysWalkTheBurglarThroughTheJoystick) {
   Frame({Key(SDL_KEYUP, SDL_SCANCODE_RIGHT)});
   Frame({});
   EXPECT_EQ(ui().FindPointer(WindowInput::kKeys), nullptr);
+}
+
+TEST_F(WindowInputTest, TheGameLogGoesToItsFileNotTheTerminal) {
+  testing::internal::CaptureStdout();
+  Frame({MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, kWidth / 2, kHeight / 4)});
+  Frame({MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, kWidth / 2, kHeight / 4)});
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, "");
+  ASSERT_EQ(game_->logFile(), dir_ / "state" / "burglar.log");
+  const std::string logged = test::ReadFile(game_->logFile());
+  EXPECT_NE(logged.find("pointerDrown=(540.0, 1440.0)\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("pointerUp="), std::string::npos) << logged;
 }
 
 TEST_F(WindowInputTest, EscapeOpensTheSettingsPanel) {

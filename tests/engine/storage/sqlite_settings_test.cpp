@@ -391,22 +391,35 @@ TEST(SqliteSettings, FullDiskStopsSavingButNotTheGame) {
   EXPECT_FALSE(reopened.HasKey("item199"));
 }
 
-TEST(SettingsPath, FollowsTheDataHomeConvention) {
-  const char* savedXdg = std::getenv("XDG_DATA_HOME");
+TEST(SettingsPath, FollowsTheBaseDirectoryConvention) {
+  // The saves under the data home, the log under the state home; each variable only when it is
+  // an absolute path.
+  struct Case {
+    const char* variable;
+    fs::path (*folder)(std::string_view);
+    fs::path suffix;  // what goes under the folder
+    const char* fallback;
+  };
+  const Case cases[] = {
+      {"XDG_DATA_HOME", [](std::string_view a) { return DefaultSettingsPath(a); },
+       "burglar/settings.db", "/home/player/.local/share"},
+      {"XDG_STATE_HOME", DefaultStateDirectory, "burglar", "/home/player/.local/state"},
+  };
   const char* savedHome = std::getenv("HOME");
-  const std::string xdg = savedXdg ? savedXdg : "", home = savedHome ? savedHome : "";
-
-  setenv("XDG_DATA_HOME", "/data/here", 1);
+  const std::string home = savedHome ? savedHome : "";
   setenv("HOME", "/home/player", 1);
-  EXPECT_EQ(DefaultSettingsPath("burglar"), fs::path("/data/here/burglar/settings.db"));
-  setenv("XDG_DATA_HOME", "relative/ignored", 1);
-  EXPECT_EQ(DefaultSettingsPath("burglar"),
-            fs::path("/home/player/.local/share/burglar/settings.db"));
-  unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(DefaultSettingsPath("burglar"),
-            fs::path("/home/player/.local/share/burglar/settings.db"));
-
-  if (savedXdg) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    const char* saved = std::getenv(c.variable);
+    const std::string value = saved ? saved : "";
+    setenv(c.variable, "/data/here", 1);
+    EXPECT_EQ(c.folder("burglar"), fs::path("/data/here") / c.suffix);
+    setenv(c.variable, "relative/ignored", 1);
+    EXPECT_EQ(c.folder("burglar"), fs::path(c.fallback) / c.suffix);
+    unsetenv(c.variable);
+    EXPECT_EQ(c.folder("burglar"), fs::path(c.fallback) / c.suffix);
+    if (saved) setenv(c.variable, value.c_str(), 1);
+  }
   if (savedHome) setenv("HOME", home.c_str(), 1);
 }
 
