@@ -1,5 +1,6 @@
 #include "app/render_offscreen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/window_surface.h"
@@ -11,8 +12,12 @@
 namespace burglar {
 
 glm::vec2 EngineScreenFor(int width, int height) {
-  if (width <= 0 || height <= 0) return {1080.0f, 1920.0f};
-  return {1080.0f, std::round(1080.0f * static_cast<float>(height) / static_cast<float>(width))};
+  constexpr float kWidth = 1080.0f;
+  constexpr float kShortest = 1920.0f;  // 9:16
+  constexpr float kTallest = 2520.0f;   // 9:21
+  if (width <= 0 || height <= 0) return {kWidth, kShortest};
+  const float tall = std::round(kWidth * static_cast<float>(height) / static_cast<float>(width));
+  return {kWidth, std::clamp(tall, kShortest, kTallest)};
 }
 
 glm::u8vec4 Picture::At(int x, int y) const {

@@ -25,8 +25,11 @@ namespace burglar {
 
 class WindowSurface;
 
-// The engine's screen for a target of that many pixels: 1080 wide, as tall as the aspect
-// makes it (1080 × 1920 for 9:16), so input scripts and the UI keep their reference size.
+// The engine's screen for a target of that many pixels: 1080 wide, as tall as the aspect makes
+// it from 9:16 (1080 × 1920, the reference that input scripts and the UI are made for) to 9:21
+// (1080 × 2520). A wider target (square, landscape) keeps 1080 × 1920 and shows it as a centred
+// portrait column; a taller one keeps 1080 × 2520 with bars above and below. The UI lays out in
+// that screen, the safe area of the target, which the renderer fits (engine::FitScreen).
 glm::vec2 EngineScreenFor(int width, int height);
 
 struct Picture {

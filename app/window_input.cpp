@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/math/screen_fit.h"
 #include "engine/ui/ui_rect.h"
 #include "game/core/settings_button.h"
 #include "game/player/camera_controller.h"
@@ -35,9 +36,16 @@ bool CentreOf(const engine::Engine& engine, glm::vec2& centre) {
 }  // namespace
 
 glm::vec2 WindowInput::ToScreen(float x, float y) const {
+  // The game fills a centred rectangle of the window (engine::FitScreen); window y grows down.
   const glm::vec2 screen = engine_.screenSize();
-  return {x * screen.x / static_cast<float>(windowSize_.x),
-          screen.y - y * screen.y / static_cast<float>(windowSize_.y)};
+  const engine::ScreenFit fit = engine::FitScreen(glm::vec2(windowSize_), screen);
+  const glm::vec2 p = fit.ToScreen({x, y}, screen);
+  return {p.x, screen.y - p.y};
+}
+
+bool WindowInput::InGame(float x, float y) const {
+  const engine::ScreenFit fit = engine::FitScreen(glm::vec2(windowSize_), engine_.screenSize());
+  return fit.Contains({x, y});
 }
 
 void WindowInput::Push(int id, engine::PointerKind kind, glm::vec2 position) {
@@ -63,10 +71,13 @@ bool WindowInput::Handle(const SDL_Event& e) {
                : e.button.button == SDL_BUTTON_RIGHT ? kMouseRight
                                                      : -1;
       if (id < 0) return false;
-      const glm::vec2 p = ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      if (e.type == SDL_MOUSEBUTTONDOWN)
+      const auto bx = static_cast<float>(e.button.x), by = static_cast<float>(e.button.y);
+      const glm::vec2 p = ToScreen(bx, by);
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        // A press on the bars beside the game touches nothing.
+        if (!InGame(bx, by)) return false;
         Push(id, engine::PointerKind::Down, p);
-      else if (held_.contains(id))
+      } else if (held_.contains(id))
         Push(id, engine::PointerKind::Up, p);
       return true;
     }
@@ -91,10 +102,12 @@ bool WindowInput::Handle(const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      const glm::vec2 screen = engine_.screenSize();
-      const glm::vec2 p(e.tfinger.x * screen.x, (1.0f - e.tfinger.y) * screen.y);
+      const float wx = e.tfinger.x * static_cast<float>(windowSize_.x);
+      const float wy = e.tfinger.y * static_cast<float>(windowSize_.y);
+      const glm::vec2 p = ToScreen(wx, wy);
       const auto finger = static_cast<long long>(e.tfinger.fingerId);
       if (e.type == SDL_FINGERDOWN) {
+        if (!InGame(wx, wy)) return false;
         int id = FreeTouchId();
         if (id < 0) return false;
         fingers_[finger] = id;

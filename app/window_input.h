@@ -41,6 +41,7 @@ class WindowInput {
   void SetWindowSize(glm::ivec2 size) { windowSize_ = glm::max(size, glm::ivec2(1)); }
   // Window coordinates to the engine's screen pixels.
   glm::vec2 ToScreen(float x, float y) const;
+  bool InGame(float x, float y) const;  // a window point on the game, not on the bars
 
   // Takes one SDL event; true when it was input for the game.
   bool Handle(const SDL_Event& event);

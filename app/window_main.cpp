@@ -64,6 +64,8 @@ struct WindowGame::Impl {
   std::unique_ptr<WindowInput> input;
   bool fullscreen = false;
   bool overlay = false;
+  glm::ivec2 drawable{0};  // the sizes the last Resize laid out for
+  glm::ivec2 window{0};
 
   ~Impl() {
     if (game.media.render) game.media.render->SetBackend(nullptr);
@@ -121,9 +123,11 @@ std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options, std::
 void WindowGame::Resize() {
   Impl& m = *impl_;
   const glm::ivec2 drawable = m.surface->drawableSize();
+  m.drawable = drawable;
+  m.window = m.surface->windowSize();
   m.renderer->SetTarget(0, drawable.x, drawable.y);
   m.game.engine->SetScreenSize(EngineScreenFor(drawable.x, drawable.y));
-  m.input->SetWindowSize(m.surface->windowSize());
+  m.input->SetWindowSize(m.window);
 }
 
 bool WindowGame::PollEvents() {
@@ -145,6 +149,9 @@ bool WindowGame::PollEvents() {
     m.fullscreen = !m.fullscreen;
     SDL_SetWindowFullscreen(m.surface->window(), m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
+  // Going to full screen and back does not always send a size event (or sends it before the
+  // new size holds), so the sizes are compared every frame.
+  if (m.surface->drawableSize() != m.drawable || m.surface->windowSize() != m.window) Resize();
   return open;
 }
 
@@ -191,6 +198,14 @@ void WindowGame::ShowFrameTimes(const std::string& text) {
 
 bool WindowGame::vsync() const {
   return impl_->surface->vsync();
+}
+
+bool WindowGame::fullscreen() const {
+  return impl_->fullscreen;
+}
+
+glm::ivec2 WindowGame::drawableSize() const {
+  return impl_->surface->drawableSize();
 }
 
 std::string WindowGame::Describe() const {

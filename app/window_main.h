@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include <glm/glm.hpp>
+
 namespace engine {
 class Engine;
 }
@@ -52,6 +54,8 @@ class WindowGame {
   engine::Engine& engine();
   WindowInput& input();
   bool vsync() const;
+  bool fullscreen() const;
+  glm::ivec2 drawableSize() const;  // [Units: px] the window's picture
   // The frame-time overlay's text, shown while the overlay is on (F3).
   void ShowFrameTimes(const std::string& text);
   std::string Describe() const;           // the OpenGL context and the video driver

@@ -15,7 +15,9 @@ struct PointLightInfo {
 
 struct FrameView {
   unsigned framebuffer = 0;                // the target
-  int width = 1;                           // [Units: px] of the target
+  int x = 0;                               // [Units: px] the picture's corner in the target
+  int y = 0;                               // [Units: px]
+  int width = 1;                           // [Units: px] of the picture (the screen's aspect)
   int height = 1;                          // [Units: px]
   glm::vec2 screenSize{1080.0f, 1920.0f};  // the engine's screen: UI and pointer coordinates
   bool hasCamera = false;

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/engine.h"
+#include "engine/math/screen_fit.h"
 #include "engine/model/model_pose.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/effects_pass.h"
@@ -31,11 +32,17 @@ struct GlRenderer::Impl {
 
 namespace {
 
+// [Units: linear RGB] the target around the picture
+constexpr glm::vec3 kFill(0.035f, 0.04f, 0.055f);
+
 gl::FrameView MakeView(Engine& engine, int width, int height) {
   gl::FrameView v;
-  v.width = std::max(width, 1);
-  v.height = std::max(height, 1);
   v.screenSize = engine.screenSize();
+  const PixelRect picture = FitScreenPixels(width, height, v.screenSize);
+  v.x = picture.x;
+  v.y = picture.y;
+  v.width = picture.width;
+  v.height = picture.height;
   v.time = engine.time().time;
   v.deltaTime = engine.time().deltaTime;
   v.frame = engine.time().frameCount;
@@ -113,17 +120,28 @@ void GlRenderer::Draw(Engine& engine) {
   gl::FrameView view = MakeView(engine, m.width, m.height);
   view.framebuffer = m.framebuffer;
   glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
-  glViewport(0, 0, view.width, view.height);
+  glDisable(GL_SCISSOR_TEST);
   glFrontFace(GL_CW);  // the engine's triangles face out when clockwise on screen
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glStencilMask(0xFF);
   glm::vec4 background(0.08f, 0.09f, 0.12f, 1.0f);
   if (Camera* cam = Camera::Main(engine)) background = cam->backgroundColor;
-  glClearColor(background.r, background.g, background.b, 1.0f);
   glClearDepth(1.0);
   glClearStencil(0);
+  const bool bars = view.width != m.width || view.height != m.height;
+  if (bars) {
+    glViewport(0, 0, m.width, m.height);
+    glClearColor(kFill.r, kFill.g, kFill.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Only the clear needs the scissor: drawing stays inside the viewport anyway.
+    glScissor(view.x, view.y, view.width, view.height);
+    glEnable(GL_SCISSOR_TEST);
+  }
+  glViewport(view.x, view.y, view.width, view.height);
+  glClearColor(background.r, background.g, background.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
 
   m.effects.Update(engine, view);
   if (view.hasCamera) {

@@ -8,8 +8,10 @@
 //   renderer->SetTarget(0, drawableWidth, drawableHeight);
 //   engine.Get<engine::RenderSystem>()->SetBackend(renderer.get());
 //
-// The engine's screen size (pointer and UI coordinates) may differ from the target's pixels:
-// the picture is scaled to fill the target, so both should have the same aspect.
+// The engine's screen size (pointer and UI coordinates) may differ from the target's pixels: the
+// picture keeps the screen's aspect, scaled to the largest rectangle that fits the target and
+// centred in it (engine::FitScreenPixels); the rest of the target is filled with a plain dark
+// colour, so a wide window shows the portrait game as a centred column, never stretched.
 #include <filesystem>
 #include <memory>
 #include <string>

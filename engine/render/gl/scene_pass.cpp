@@ -307,7 +307,7 @@ void ScenePass::DrawShadowMap(const FrameView& view) {
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
   glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
-  glViewport(0, 0, view.width, view.height);
+  glViewport(view.x, view.y, view.width, view.height);
 }
 
 void ScenePass::Collect(Engine& engine, MeshLibrary& meshes, const FrameView& view) {
