@@ -27,6 +27,31 @@ struct Where {
   std::string field;
 };
 
+// Reads JSON text up to its first fault, keeping only the last object key read: the parser names
+// no place for a number too large to hold, so a second read finds the field it belonged to.
+class LastKeyReader final : public nlohmann::json_sax<Json> {
+ public:
+  std::string lastKey;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t& k) override {
+    lastKey = k;
+    return true;
+  }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;  // stop at the fault, the key before it kept
+  }
+};
+
 // "line L, column C" of byte offset `pos` (0-based) in `text`.
 std::string LineColumn(std::string_view text, std::size_t pos) {
   pos = std::min(pos, text.size());
@@ -136,17 +161,16 @@ class Loader final : public LoadContext {
                                      std::to_string(kMaxJsonDepth) + " levels");
       return doc;
     }
-    // The last key read, to name the field of a number too large to hold.
-    std::string lastKey;
-    auto noteKey = [&lastKey](int, Json::parse_event_t event, Json& parsed) {
-      if (event == Json::parse_event_t::key && parsed.is_string()) lastKey = parsed;
-      return true;
-    };
     try {
-      *doc = Json::parse(text.begin(), text.end(), noteKey);
+      // Without a parse callback: nlohmann's callback parser looks through the enclosing
+      // container at the end of every object, which is quadratic in a long list of objects.
+      *doc = Json::parse(text.begin(), text.end());
     } catch (const Json::out_of_range& e) {
       // "number overflow parsing '1e999'": the reader gives no place, so the number is looked
-      // for in the text.
+      // for in the text, and the field is the last key read before it.
+      LastKeyReader keys;
+      Json::sax_parse(text.begin(), text.end(), &keys);
+      const std::string& lastKey = keys.lastKey;
       const std::string what = e.what();
       const std::size_t open = what.find('\'');
       const std::size_t close = what.rfind('\'');

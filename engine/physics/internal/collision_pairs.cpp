@@ -6,23 +6,21 @@
 
 namespace engine::physics {
 
-bool CollisionWorld::Impl::Overlaps(btBroadphasePair& pair, const btCollisionObject* o0,
-                                    const btCollisionObject* o1, glm::vec3& point,
-                                    glm::vec3& normal) {
+bool CollisionWorld::Impl::Overlaps(const btCollisionObject* o0, const btCollisionObject* o1,
+                                    glm::vec3& point, glm::vec3& normal) {
   btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1,
                               -1);
   btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1,
                               -1);
-  if (!pair.m_algorithm)
-    pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-  if (!pair.m_algorithm) return false;
-  manifolds.resize(0);
-  pair.m_algorithm->getAllContactManifolds(manifolds);
-  for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+  // Made for the one test and given back: the dispatcher keeps algorithms and their contact
+  // manifolds in pools, so this costs no heap.
+  btCollisionAlgorithm* algorithm =
+      dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  if (!algorithm) return false;
   btManifoldResult result(&w0, &w1);
-  pair.m_algorithm->processCollision(&w0, &w1, world.getDispatchInfo(), &result);
+  algorithm->processCollision(&w0, &w1, world.getDispatchInfo(), &result);
   manifolds.resize(0);
-  pair.m_algorithm->getAllContactManifolds(manifolds);
+  algorithm->getAllContactManifolds(manifolds);
   float deepest = 0.0f;
   bool found = false;
   for (int i = 0; i < manifolds.size(); ++i) {
@@ -40,7 +38,34 @@ bool CollisionWorld::Impl::Overlaps(btBroadphasePair& pair, const btCollisionObj
       }
     }
   }
+  algorithm->~btCollisionAlgorithm();
+  dispatcher.freeCollisionAlgorithm(algorithm);
   return found;
+}
+
+void CollisionWorld::Impl::TestPairsOf(uint32_t index, bool allSources) {
+  const Slot& source = slots[index];
+  grid.ForEachNear(ToGlm(source.lo), ToGlm(source.hi), [&](uint32_t other) {
+    if (other == index) return;
+    const Slot* s0 = &slots[index];
+    const Slot* s1 = &slots[other];
+    // A pair of two sources is tested once, from the earlier slot.
+    if (!s1->live || (other < index && (allSources || s1->dirty))) return;
+    const PairKind kind = KindOf(s0->desc, s1->desc);
+    if (kind == PairKind::None || !layers.Collides(s0->desc.layer, s1->desc.layer)) return;
+    if (s0->desc.order > s1->desc.order) std::swap(s0, s1);
+    PairState state;
+    state.orderA = s0->desc.order;
+    state.orderB = s1->desc.order;
+    state.a = {static_cast<uint32_t>(s0 - slots.data()), s0->generation};
+    state.b = {static_cast<uint32_t>(s1 - slots.data()), s1->generation};
+    state.kind = kind;
+    const std::optional<bool> simple =
+        SimpleOverlap(s0->desc, s0->upright ? &*s0->upright : nullptr, s1->desc,
+                      s1->upright ? &*s1->upright : nullptr, state.point, state.normal);
+    if (simple ? *simple : Overlaps(s0->object.get(), s1->object.get(), state.point, state.normal))
+      current.push_back(state);
+  });
 }
 
 void CollisionWorld::NotePassedThrough(BodyId mover, BodyId other) {
@@ -55,41 +80,20 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
   // was, and nothing is sent.
   if (w.dirtyList.empty() && w.passed.empty() && !layersChanged) return;
   w.layersSeen = w.layers.version();
-  // 1. Broadphase: bodies moved since the last step were re-sorted as they moved.
-  w.broadphase->calculateOverlappingPairs(&w.dispatcher);
-
-  // 2. A pair of two unmoved bodies keeps its last result (bodies that change are marked dirty,
+  // 1. A pair of two unmoved bodies keeps its last result (bodies that change are marked dirty,
   // and removed ones took their pairs with them): only pairs with a moved body are tested.
   w.current.clear();
   if (!layersChanged)
     for (const PairState& p : w.prev)
       if (!w.slots[p.a.index].dirty && !w.slots[p.b.index].dirty) w.current.push_back(p);
   const auto kept = static_cast<std::ptrdiff_t>(w.current.size());
-  btBroadphasePairArray& pairs = w.world.getPairCache()->getOverlappingPairArray();
-  for (int i = 0; i < pairs.size(); ++i) {
-    btBroadphasePair& pair = pairs[i];
-    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const Impl::Slot* s0 = w.SlotOf(o0);
-    const Impl::Slot* s1 = w.SlotOf(o1);
-    if (!s0 || !s1 || (!s0->dirty && !s1->dirty && !layersChanged)) continue;
-    const PairKind kind = KindOf(s0->desc, s1->desc);
-    if (kind == PairKind::None || !w.layers.Collides(s0->desc.layer, s1->desc.layer)) continue;
-    if (s0->desc.order > s1->desc.order) {
-      std::swap(o0, o1);
-      std::swap(s0, s1);
-    }
-    PairState state;
-    state.orderA = s0->desc.order;
-    state.orderB = s1->desc.order;
-    state.a = w.IdOf(o0);
-    state.b = w.IdOf(o1);
-    state.kind = kind;
-    const std::optional<bool> simple =
-        SimpleOverlap(s0->desc, s0->upright ? &*s0->upright : nullptr, s1->desc,
-                      s1->upright ? &*s1->upright : nullptr, state.point, state.normal);
-    if (simple ? *simple : w.Overlaps(pair, o0, o1, state.point, state.normal))
-      w.current.push_back(state);
+  // 2. The grid gives each moved body (every body, when the layer matrix changed) the bodies its
+  // box meets; each such pair that may meet at all gets the exact test.
+  if (layersChanged) {
+    for (uint32_t i = 0; i < w.slots.size(); ++i)
+      if (w.slots[i].live) w.TestPairsOf(i, true);
+  } else {
+    for (uint32_t index : w.dirtyList) w.TestPairsOf(index, false);
   }
   // The kept pairs are in order already: the tested ones are sorted and merged in, through a
   // buffer that keeps its room from step to step.

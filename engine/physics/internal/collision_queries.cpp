@@ -86,7 +86,7 @@ struct RayCaster final : btBroadphaseRayCallback {
 void CastRay(const CollisionWorld::Impl& w, const RayRange& ray,
              btCollisionWorld::RayResultCallback& result) {
   RayCaster caster(w, ray, result);
-  w.broadphase->rayTest(ray.from, ray.to, caster);
+  w.broadphase.rayTest(ray.from, ray.to, caster);
 }
 
 }  // namespace

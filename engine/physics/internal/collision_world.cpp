@@ -5,50 +5,10 @@
 #include "engine/physics/internal/collision_world_impl.h"
 
 namespace engine::physics {
-namespace {
-
-// Sweep and prune keeps a tree of the boxes beside its axes for ray tests. Each tree leaf is
-// kept grown ahead of its body's motion, so that a body moving a little each step is put back
-// into the tree only now and then rather than at almost every move.
-class Broadphase final : public bt32BitAxisSweep3 {
- public:
-  static constexpr float kRayTreeLead = 0.5f;  // of the body's half size, ahead of its motion
-  Broadphase(const btVector3& lo, const btVector3& hi, unsigned capacity)
-      : bt32BitAxisSweep3(lo, hi, capacity) {
-    if (m_raycastAccelerator) m_raycastAccelerator->setVelocityPrediction(kRayTreeLead);
-  }
-};
-
-}  // namespace
-
-std::unique_ptr<bt32BitAxisSweep3> MakeBroadphase(unsigned capacity) {
-  const btVector3 extent(kWorldExtent, kWorldExtent, kWorldExtent);
-  return std::make_unique<Broadphase>(-extent, extent, capacity + 1);
-}
 
 CollisionWorld::Impl::~Impl() {
   for (Slot& s : slots)
     if (s.live) world.removeCollisionObject(s.object.get());
-}
-
-void CollisionWorld::Impl::Grow() {
-  for (Slot& s : slots)
-    if (s.live) world.removeCollisionObject(s.object.get());
-  capacity *= 2;
-  broadphase = MakeBroadphase(capacity);
-  world.setBroadphase(broadphase.get());
-  world.getPairCache()->setOverlapFilterCallback(&pairFilter);
-  for (Slot& s : slots)
-    if (s.live) {
-      world.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter,
-                               btBroadphaseProxy::AllFilter);
-      PlaceInBroadphase(s, true);
-    }
-  for (Slot& s : slots)
-    if (s.live) s.dirty = false;
-  dirtyList.clear();
-  for (uint32_t i = 0; i < slots.size(); ++i)
-    if (slots[i].live) MarkDirty(i);
 }
 
 void CollisionWorld::Impl::PlaceInBroadphase(Slot& s, bool force) {
@@ -69,7 +29,7 @@ void CollisionWorld::Impl::PlaceInBroadphase(Slot& s, bool force) {
   const float lead = s.desc.motion != Motion::Static ? kBroadphaseLead : 0.0f;
   s.broadLo = s.lo - btVector3(lead, lead, lead);
   s.broadHi = s.hi + btVector3(lead, lead, lead);
-  broadphase->setAabb(proxy, s.broadLo, s.broadHi, &dispatcher);
+  broadphase.setAabb(proxy, s.broadLo, s.broadHi, &dispatcher);
 }
 
 CollisionWorld::CollisionWorld() : impl_(std::make_unique<Impl>()) {}
@@ -87,7 +47,6 @@ BodyId CollisionWorld::Add(const BodyDesc& desc) {
   const MeshData* meshKey = nullptr;
   auto shape = w.BuildShape(desc.shape, meshKey);
   if (!shape) return {};
-  if (w.world.getNumCollisionObjects() >= static_cast<int>(w.capacity)) w.Grow();
   uint32_t index;
   if (!w.freeSlots.empty()) {
     index = w.freeSlots.back();
@@ -159,7 +118,7 @@ void CollisionWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) 
   s->object->setWorldTransform(Impl::Pose(position, rotation));
   s->Refresh(turned);
   impl_->grid.Place(id.index, ToGlm(s->lo), ToGlm(s->hi));
-  // The broadphase follows at once, so queries before the next step see the body here.
+  // The ray tree follows at once, so queries before the next step see the body here.
   impl_->PlaceInBroadphase(*s, false);
   impl_->MarkDirty(id.index);
 }

@@ -16,12 +16,9 @@
 
 namespace engine::physics {
 
-// Half size of the box the broadphase sorts [Units: world units], and its first room.
-constexpr float kWorldExtent = 2000.0f;
-constexpr unsigned kInitialBodies = 4096;
 // Bodies' boxes are kept this much larger than their shapes [Units: world units].
 constexpr float kBoxSlack = 0.01f;
-// How far ahead of a moving body's motion its broadphase box reaches [Units: world units].
+// How far ahead of a moving body's motion its box in the ray tree reaches [Units: world units].
 constexpr float kBroadphaseLead = 0.1f;
 
 inline btVector3 ToBt(glm::vec3 v) {
@@ -65,9 +62,6 @@ struct MeshShape {
   int users = 0;
 };
 
-// Sweep and prune of `capacity` bodies over the world's box.
-std::unique_ptr<bt32BitAxisSweep3> MakeBroadphase(unsigned capacity);
-
 struct CollisionWorld::Impl {
   struct Slot {
     uint32_t generation = 1;
@@ -79,7 +73,7 @@ struct CollisionWorld::Impl {
     const MeshData* meshKey = nullptr;             // shared triangle mesh this body uses, if any
     std::optional<UprightBody> upright;            // for exact capsule queries, when a simple kind
     btVector3 lo{0, 0, 0}, hi{0, 0, 0};            // the body's box, for queries on gathered bodies
-    btVector3 broadLo{0, 0, 0}, broadHi{0, 0, 0};  // the box the broadphase has for it
+    btVector3 broadLo{0, 0, 0}, broadHi{0, 0, 0};  // the box the ray tree has for it
     // Brings what queries keep of the body up to date with its pose and shape.
     void Refresh(bool turned = true) {
       // Only the origin of the upright form follows the position.
@@ -93,24 +87,14 @@ struct CollisionWorld::Impl {
     }
   };
 
-  struct PairFilter final : btOverlapFilterCallback {
-    const Impl* impl = nullptr;
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-      const Slot* a = impl->SlotOf(p0);
-      const Slot* b = impl->SlotOf(p1);
-      return a && b && KindOf(a->desc, b->desc) != PairKind::None;
-    }
-  };
-
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  // Sweep and prune: bodies move a little each step, so keeping the sorted axes up to date is
-  // cheaper than re-querying trees. Beyond the bounds bodies still collide, only coarser. Its
-  // room is fixed when made, so a full one is replaced by one twice as large.
-  std::unique_ptr<bt32BitAxisSweep3> broadphase = MakeBroadphase(kInitialBodies);
-  btCollisionWorld world{&dispatcher, broadphase.get(), &config};
-  unsigned capacity = kInitialBodies;
-  PairFilter pairFilter;
+  // The tree of the bodies' boxes that rays descend. It finds no pairs (the grid does, in each
+  // step), so its boxes change only as bodies come, go or leave the box it has for them: adding
+  // a body costs a descent of the tree, however many there are.
+  btNullPairCache noPairs;
+  mutable btDbvtBroadphase broadphase{&noPairs};  // its ray test is not const
+  btCollisionWorld world{&dispatcher, &broadphase, &config};
   LayerMatrix layers;
   uint64_t layersSeen = 0;
 
@@ -124,17 +108,17 @@ struct CollisionWorld::Impl {
   std::vector<std::pair<BodyId, BodyId>> passed;  // met along moves since the last step
   btManifoldArray manifolds;
 
+  // How far ahead of a body's motion the ray tree keeps its leaf, in halves of the body's size,
+  // so that a body moving a little each step is put back into the tree only now and then.
+  static constexpr float kRayTreeLead = 0.5f;
   Impl() {
-    pairFilter.impl = this;
-    world.getPairCache()->setOverlapFilterCallback(&pairFilter);
+    broadphase.m_deferedcollide = true;  // no pairs: only boxes for the rays
+    broadphase.setVelocityPrediction(kRayTreeLead);
   }
 
-  // Moves every body into a broadphase with twice the room; pairs and their states carry over.
-  void Grow();
-  // Gives the broadphase the body's box, grown ahead of the motion of a character or a moved
+  // Gives the ray tree the body's box, grown ahead of the motion of a character or a moved
   // kinematic body, so that one moving a little each step is put back only when it leaves the
-  // grown box (or at once with `force`). Pairs found there are only candidates: the exact tests
-  // decide.
+  // grown box (or at once with `force`).
   void PlaceInBroadphase(Slot& s, bool force);
 
   ~Impl();
@@ -195,9 +179,12 @@ struct CollisionWorld::Impl {
   void ForEachCandidate(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,
                         const NearBodies* near, Visit&& visit) const;
 
-  // Exact test of one broadphase pair; fills the deepest contact.
-  bool Overlaps(btBroadphasePair& pair, const btCollisionObject* o0, const btCollisionObject* o1,
-                glm::vec3& point, glm::vec3& normal);
+  // Bullet's exact test of two bodies; fills the deepest contact.
+  bool Overlaps(const btCollisionObject* o0, const btCollisionObject* o1, glm::vec3& point,
+                glm::vec3& normal);
+  // Tests the pairs of body `index` with the bodies its box meets into `current`, skipping those
+  // whose other body is also a source of this step (`allSources`, or dirty) and comes earlier.
+  void TestPairsOf(uint32_t index, bool allSources);
 };
 
 }  // namespace engine::physics

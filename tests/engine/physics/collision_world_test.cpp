@@ -220,6 +220,108 @@ TEST(CollisionWorld, SimplePairsAgreeWithTheGeneralTest) {
   EXPECT_GT(compared, 150);
 }
 
+// A crowd of bodies of every kind, some spanning many cells of the search grid and some turned,
+// moved about in rounds, two at a time into each other, and some removed: after each step the
+// events and the pairs tracked are those that testing every two bodies on their own gives.
+TEST(CollisionWorld, PairsFoundAreThoseOfEveryTwoBodiesTestedAlone) {
+  uint32_t seed = 99;
+  auto next = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  std::vector<BodyDesc> descs;
+  descs.push_back(Box({0, -0.5f, 0}, {30, 0.5f, 30}, 1));                    // a floor
+  descs.push_back(Box({0, 1, 3}, {25, 1, 0.1f}, 2));                         // a long wall
+  descs.push_back(Box({0, 1, -3}, {25, 1, 0.5f}, 3, true, Motion::Static));  // a long volume
+  for (uint64_t order = 4; order <= 90; ++order) {
+    const int kind = static_cast<int>(order % 6);
+    BodyDesc d = Box({next(-12, 12), next(0, 2), next(-12, 12)},
+                     {next(0.2f, 1.5f), next(0.2f, 1), next(0.2f, 1.5f)}, order, kind == 1,
+                     kind >= 3   ? Motion::Kinematic
+                     : kind == 2 ? Motion::Character
+                                 : Motion::Static);
+    if (kind == 4) d.rotation = glm::angleAxis(next(0, 3), glm::normalize(glm::vec3(1, 2, 0.5f)));
+    if (kind == 5) {
+      d.shape.kind = order % 4 == 1 ? ShapeKind::Sphere : ShapeKind::Capsule;
+      d.shape.radius = next(0.2f, 0.8f);
+      d.shape.height = d.shape.radius * 2 + next(0, 1.5f);
+    }
+    descs.push_back(d);
+  }
+  CollisionWorld world;
+  std::vector<BodyId> ids;
+  for (const BodyDesc& d : descs) ids.push_back(world.Add(d));
+  // Two bodies alone in a world of their own: do they meet?
+  CollisionWorld alone;
+  auto meet = [&alone](const BodyDesc& a, const BodyDesc& b) {
+    const BodyId x = alone.Add(a), y = alone.Add(b);
+    std::vector<ContactEvent> events;
+    alone.Step(events);
+    alone.Remove(x);
+    alone.Remove(y);
+    return !events.empty();
+  };
+  using Pairs = std::vector<std::pair<uint64_t, uint64_t>>;  // (order, order), a trigger pair
+  auto expected = [&](Pairs& now) {
+    now.clear();
+    for (std::size_t i = 0; i < descs.size(); ++i)
+      for (std::size_t j = i + 1; j < descs.size(); ++j)
+        if (ids[i] && ids[j] && meet(descs[i], descs[j]))
+          now.emplace_back(std::min(descs[i].order, descs[j].order),
+                           std::max(descs[i].order, descs[j].order));
+    std::sort(now.begin(), now.end());
+  };
+  auto isTrigger = [&descs](uint64_t order) {
+    for (const BodyDesc& d : descs)
+      if (d.order == order) return d.trigger;
+    return false;
+  };
+  Pairs before, now;
+  for (int round = 0; round < 5; ++round) {
+    if (round > 0) {
+      for (int k = 0; k < 25; ++k) {
+        const auto i = static_cast<std::size_t>(next(3, static_cast<float>(descs.size()) - 0.01f));
+        descs[i].position = {next(-12, 12), next(0, 2), next(-12, 12)};
+        world.SetPose(ids[i], descs[i].position, descs[i].rotation);
+      }
+      // Two moved into each other in the same step.
+      const std::size_t a = 4 + static_cast<std::size_t>(round),
+                        b = 40 + static_cast<std::size_t>(round);
+      descs[a].position = descs[b].position = {next(-5, 5), 1, next(-5, 5)};
+      world.SetPose(ids[a], descs[a].position, descs[a].rotation);
+      world.SetPose(ids[b], descs[b].position, descs[b].rotation);
+      const std::size_t gone = 10 + 7 * static_cast<std::size_t>(round);
+      world.Remove(ids[gone]);
+      ids[gone] = {};
+    }
+    std::vector<ContactEvent> events;
+    world.Step(events);
+    expected(now);
+    // Pairs with a removed body ended silently.
+    std::erase_if(before, [&](const auto& p) {
+      for (std::size_t i = 0; i < descs.size(); ++i)
+        if (!ids[i] && (descs[i].order == p.first || descs[i].order == p.second)) return true;
+      return false;
+    });
+    std::vector<std::string> want, got;
+    for (const auto& p : before)
+      if (isTrigger(p.first) || isTrigger(p.second))
+        if (!std::binary_search(now.begin(), now.end(), p))
+          want.push_back("exit:" + std::to_string(p.first) + "-" + std::to_string(p.second));
+    for (const auto& p : now)
+      if (!std::binary_search(before.begin(), before.end(), p))
+        want.push_back((isTrigger(p.first) || isTrigger(p.second) ? "enter:" : "contact:") +
+                       std::to_string(p.first) + "-" + std::to_string(p.second));
+    for (const ContactEvent& e : events) got.push_back(Describe({e}));
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want) << "round " << round;
+    EXPECT_EQ(world.trackedPairCount(), now.size()) << "round " << round;
+    EXPECT_GT(now.size(), 20u) << "round " << round << ": the scene is meant to be crowded";
+    before = now;
+  }
+}
+
 TEST(CollisionWorld, RotatedBoxesOverlapByShapeNotByBounds) {
   CollisionWorld world;
   world.Add(Box({0, 0, 0}, {1, 1, 1}, 1, true));
