@@ -65,12 +65,11 @@ void PhysicsWorld::Impl::Register(Collider& c) {
   r.ref = Ref<Collider>(&c);
   r.live = true;
   r.mover = c.kind() == Collider::Kind::Character;
-  auto [first, added] = firstOnObject.try_emplace(r.object, index);
-  if (!added) {
-    r.nextOnObject = first->second;
-    first->second = index;
+  if (const uint32_t first = firstOnObject.Find(*r.object); first != kNoRecord) {
+    r.nextOnObject = first;
     CountOnObject(index);
   }
+  firstOnObject.Set(*r.object, index);
   c.slot_ = index + 1;
   MarkDirty(index);
   if (r.mover) OwnersChanged();
@@ -82,14 +81,11 @@ void PhysicsWorld::Impl::Unregister(Collider& c) {
   c.slot_ = 0;
   if (index >= records.size()) return;
   Record& r = records[index];
-  if (auto it = firstOnObject.find(r.object); it != firstOnObject.end()) {
-    if (it->second == index) {
-      if (r.nextOnObject == kNoRecord)
-        firstOnObject.erase(it);
-      else
-        it->second = r.nextOnObject;
+  if (const uint32_t head = firstOnObject.Find(*r.object); head != kNoRecord) {
+    if (head == index) {
+      firstOnObject.Set(*r.object, r.nextOnObject);
     } else {
-      for (uint32_t at = it->second; at != kNoRecord; at = records[at].nextOnObject)
+      for (uint32_t at = head; at != kNoRecord; at = records[at].nextOnObject)
         if (records[at].nextOnObject == index) {
           records[at].nextOnObject = r.nextOnObject;
           break;
@@ -112,8 +108,7 @@ PhysicsWorld::Impl::Record* PhysicsWorld::Impl::RecordOf(const Collider& c) {
 }
 
 uint32_t PhysicsWorld::Impl::FirstOn(const SceneObject& o) const {
-  const auto it = firstOnObject.find(&o);
-  return it == firstOnObject.end() ? kNoRecord : it->second;
+  return firstOnObject.Find(o);
 }
 
 void PhysicsWorld::Impl::CountOnObject(uint32_t first) {

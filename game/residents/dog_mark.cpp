@@ -18,7 +18,7 @@ void DogMark::OnStart() {
 
 void DogMark::OnAfterFrame() {
   engine::SceneObject* m = mark.get();
-  const NpcDog* dog = object().GetComponent<NpcDog>();
+  const NpcDog* dog = dog_.Get(object());
   if (!m || !dog) return;
   const bool alarm = dog->run && !dog->first;
   const float dt = time().deltaTime;

@@ -5,12 +5,15 @@
 #include "engine/core/object.h"
 #include "engine/core/reflection.h"
 #include "engine/scene/behaviour.h"
+#include "engine/scene/cached_component.h"
 
 namespace engine {
 class SceneObject;
 }
 
 namespace game::residents {
+
+class NpcDog;
 
 class DogMark : public engine::Behaviour {
  public:
@@ -24,6 +27,7 @@ class DogMark : public engine::Behaviour {
   void OnAfterFrame() override;
 
  private:
+  engine::CachedComponent<NpcDog> dog_;
   float shown_ = 0.0f;  // [Units: s] since the mark popped up
   float left_ = 0.0f;   // [Units: s] still to show after the alarm
   bool up_ = false;

@@ -68,7 +68,7 @@ void ResidentMarks::OnStart() {
 void ResidentMarks::ShowCone(bool chasing) {
   SceneObject* c = cone.get();
   if (!c) return;
-  const ResidentSight* sight = object().GetComponent<ResidentSight>();
+  const ResidentSight* sight = sight_.Get(object());
   const bool shown = sight && sight->isActiveAndEnabled() && sight->viewDistance > 0.0f;
   Show(cone, shown);
   if (!shown) return;
@@ -102,8 +102,8 @@ void ResidentMarks::ShowSeen(float dt) {
 }
 
 void ResidentMarks::OnAfterFrame() {
-  const NpcController* npc = object().GetComponent<NpcController>();
-  const ResidentSight* sight = object().GetComponent<ResidentSight>();
+  const NpcController* npc = npc_.Get(object());
+  const ResidentSight* sight = sight_.Get(object());
   const bool chasing = npc && npc->run;
   const bool seen = sight && sight->seen;
 

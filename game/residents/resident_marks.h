@@ -11,12 +11,16 @@
 #include "engine/core/object.h"
 #include "engine/core/reflection.h"
 #include "engine/scene/behaviour.h"
+#include "engine/scene/cached_component.h"
 
 namespace engine {
 class SceneObject;
 }
 
 namespace game::residents {
+
+class NpcController;
+class ResidentSight;
 
 class ResidentMarks : public engine::Behaviour {
  public:
@@ -38,6 +42,8 @@ class ResidentMarks : public engine::Behaviour {
   void ShowCone(bool chasing);
   void ShowSeen(float dt);
 
+  engine::CachedComponent<NpcController> npc_;
+  engine::CachedComponent<ResidentSight> sight_;
   bool wasSeen_ = false;
   bool wasChasing_ = false;
   int coneState_ = -1;      // -1 not drawn yet, 0 calm, 1 chasing

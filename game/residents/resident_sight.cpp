@@ -25,8 +25,7 @@ void ResidentSight::Reflect(engine::TypeBuilder<ResidentSight>& t) {
 }
 
 SceneObject* ResidentSight::Burglar() const {
-  if (const auto* npc = object().GetComponent<NpcController>(); npc && npc->Player)
-    return npc->Player.get();
+  if (const auto* npc = npc_.Get(object()); npc && npc->Player) return npc->Player.get();
   return core::Global::Player.get();
 }
 
@@ -114,7 +113,7 @@ void ResidentSight::OnPhysicsStep() {
   const bool cameIntoSight = now && !seen;
   seen = now;
   if (!cameIntoSight || core::Global::LevelLose) return;
-  NpcController* npc = object().GetComponent<NpcController>();
+  NpcController* npc = npc_.Get(object());
   if (npc && npc->isActiveAndEnabled() && !npc->run) npc->RunAfterPlayer();
 }
 

@@ -16,6 +16,7 @@
 #include "engine/core/reflection.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/behaviour.h"
+#include "engine/scene/cached_component.h"
 
 namespace engine {
 class SceneObject;
@@ -53,6 +54,8 @@ class ResidentSight : public engine::Behaviour {
 
  private:
   engine::SceneObject* Burglar() const;
+
+  mutable engine::CachedComponent<NpcController> npc_;
 };
 
 }  // namespace game::residents

@@ -3,12 +3,12 @@
 // collision world, and the list of records to bring up to date before the next step or query.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/internal/collider_shape.h"
 #include "engine/physics/internal/collision_world.h"
+#include "engine/physics/internal/records_by_object.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine::physics {
@@ -113,9 +113,9 @@ struct PhysicsWorld::Impl {
   physics::CollisionWorld world;
   std::vector<Record> records;  // index = Collider::slot_ - 1
   std::vector<uint32_t> freeRecords;
-  std::unordered_map<const SceneObject*, uint32_t> firstOnObject;  // records chained by object
-  std::vector<uint32_t> dirty;                                     // records to sync
-  std::vector<const Transform*> walk;                              // reused by SyncChanged
+  physics::RecordsByObject firstOnObject;  // records chained by object
+  std::vector<uint32_t> dirty;             // records to sync
+  std::vector<const Transform*> walk;      // reused by SyncChanged
   uint64_t nextOrder = 1;
   uint64_t ownersVersion = 0;  // moves on when a Rigidbody or CharacterMover comes or goes
   uint64_t ownersMarked = 0;   // ownersVersion when every record was last listed for it
