@@ -18,8 +18,8 @@
 #include "app/engine_setup.h"
 #include "app/render_screenshot.h"
 #include "app/simulate.h"
+#include "app/window_front_end.h"
 #include "app/window_main.h"
-#include "app/window_surface.h"
 
 namespace burglar {
 
@@ -95,7 +95,8 @@ std::string VersionText() {
   return std::string("burglar ") + BURGLAR_VERSION;
 }
 
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   WindowFrontEnd& windows) {
   CLI::App app{"A stealth game: empty each house of its loot and get back to the car unseen.",
                "burglar"};
   app.set_version_flag("--version", VersionText());
@@ -219,22 +220,22 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     ParseSize(shotSize, shot.width, shot.height);
     if (!shotInput.empty()) shot.input = shotInput;
     if (!shotSave.empty()) shot.save = shotSave;
-    return RunScreenshot(shot, out, err);
+    return windows.Screenshot(shot, out, err);
   }
   ParseSize(windowSize, window.width, window.height);
   if (!windowSave.empty()) window.save = windowSave;
   if (play->parsed()) {
     // Without a display a window would only be drawn offscreen, for nobody, until killed.
-    if (!DisplayAvailable()) {
+    if (!windows.DisplayAvailable()) {
       err << "burglar: play needs a display (DISPLAY or WAYLAND_DISPLAY) and there is none; "
              "plain burglar runs the headless demo\n";
       return 2;
     }
-    return RunWindow(window, out, err);
+    return windows.Play(window, out, err, nullptr);
   }
-  if (DisplayAvailable()) {
+  if (windows.DisplayAvailable()) {
     bool noWindow = false;
-    const int status = RunWindow(window, out, err, &noWindow);
+    const int status = windows.Play(window, out, err, &noWindow);
     if (!noWindow) return status;
     err << "burglar: running the headless demo instead\n";
   }

@@ -11,6 +11,12 @@ namespace burglar {
 // "burglar 0.1.0".
 std::string VersionText();
 
+class WindowFrontEnd;
+
+// `windows` runs the commands that need a window (window_front_end.h).
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   WindowFrontEnd& windows);
+// The same with the window commands run in this process.
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace burglar

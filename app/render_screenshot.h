@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/picture_size.h"
+
 namespace burglar {
 
 struct ScreenshotOptions {
@@ -30,8 +32,5 @@ struct ScreenshotOptions {
 // Exit status 0 written, 1 the run failed (scene would not load, no OpenGL, file not written),
 // 2 a bad option (nothing was run and no save was touched).
 int RunScreenshot(const ScreenshotOptions& options, std::ostream& out, std::ostream& err);
-
-// "540x960" -> 540, 960. False for anything else or sizes outside 16..4096.
-bool ParseSize(const std::string& text, int& width, int& height);
 
 }  // namespace burglar

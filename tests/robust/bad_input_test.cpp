@@ -182,4 +182,26 @@ TEST_F(BadInput, PlayWithoutADisplayExitsWithTwo) {
   }
 }
 
+// burglar hands play and screenshot to the window program beside it; without that program it
+// says which file it could not start, with status 1, and touches no save.
+TEST_F(BadInput, WindowCommandsWithoutTheWindowProgramSayWhichFileIsMissing) {
+  const fs::path alone = dir / "alone";
+  fs::create_directories(alone);
+  fs::copy_file(BURGLAR_BINARY, alone / "burglar");
+  const std::vector<std::string> commands[] = {
+      {"play", "--save", save.string()},
+      {"screenshot", "--scene", "1", "--out", (dir / "x.png").string(), "--save", save.string()},
+  };
+  for (const auto& args : commands) {
+    const test::ProcessResult r =
+        test::RunProcess((alone / "burglar").string(), args,
+                         {{"DISPLAY", ":99"}, {"XDG_DATA_HOME", (dir / "data").string()}});
+    EXPECT_EQ(r.exitCode, 1) << args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find((alone / "burglar-window").string()), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    EXPECT_EQ(Snapshot(saveDir), before);
+  }
+}
+
 }  // namespace
