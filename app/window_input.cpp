@@ -15,10 +15,12 @@ namespace burglar {
 
 namespace {
 
-constexpr float kPinchStart = 150.0f;  // [Units: px] half separation when a pinch begins
-constexpr float kPinchStep = 18.0f;    // [Units: px] each finger moves per wheel notch
-constexpr float kPinchEnd = 0.35f;     // [Units: s] without a notch before the fingers lift
-constexpr float kKeyStart = 14.0f;     // [Units: px] first move: just past the drag threshold
+constexpr float kPinchStart = 150.0f;  // [Units: px] half separation of the first pinch
+constexpr float kPinchStep = 6.0f;     // [Units: px] each finger moves per wheel notch
+constexpr float kPinchLeast = 20.0f;   // [Units: px] half separations a pinch keeps within
+constexpr float kPinchMost = 500.0f;
+constexpr float kPinchEnd = 0.35f;  // [Units: s] without a notch before the fingers lift
+constexpr float kKeyStart = 14.0f;  // [Units: px] first move: just past the drag threshold
 
 // The centre on screen of the first active behaviour of type T that has a rectangle.
 template <class T>
@@ -171,13 +173,16 @@ void WindowInput::Wheel(float notches) {
     if (!CentreOf<game::player::CameraController>(engine_, pinchCentre_)) return;
     if (held_.contains(kPinchA) || held_.contains(kPinchB)) return;
     pinching_ = true;
-    pinchSeparation_ = kPinchStart;
+    // A pinch begins where the last one let go: the orbit camera measures each move against the
+    // other finger's last drag position, so fingers put down elsewhere would make the first
+    // notch step the wrong way. The small step leaves room for the whole zoom range either way.
+    if (pinchSeparation_ <= 0.0f) pinchSeparation_ = kPinchStart;
     Push(kPinchA, engine::PointerKind::Down, pinchCentre_ - glm::vec2(pinchSeparation_, 0.0f));
     Push(kPinchB, engine::PointerKind::Down, pinchCentre_ + glm::vec2(pinchSeparation_, 0.0f));
   }
   pinchIdle_ = 0.0f;
   // Wheel up zooms in: the fingers spread.
-  pinchSeparation_ = std::clamp(pinchSeparation_ + kPinchStep * notches, 40.0f, 480.0f);
+  pinchSeparation_ = std::clamp(pinchSeparation_ + kPinchStep * notches, kPinchLeast, kPinchMost);
   Push(kPinchA, engine::PointerKind::Move, pinchCentre_ - glm::vec2(pinchSeparation_, 0.0f));
   Push(kPinchB, engine::PointerKind::Move, pinchCentre_ + glm::vec2(pinchSeparation_, 0.0f));
 }

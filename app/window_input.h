@@ -68,7 +68,7 @@ class WindowInput {
   bool steering_ = false;
   glm::vec2 keyAnchor_{0.0f};
   glm::vec2 keyPosition_{0.0f};
-  float pinchSeparation_ = 0.0f;  // [Units: px] half the distance between the pinch fingers
+  float pinchSeparation_ = 0.0f;  // [Units: px] half the pinch fingers' distance; 0 before any
   glm::vec2 pinchCentre_{0.0f};
   float pinchIdle_ = 0.0f;  // [Units: s] since the last wheel notch
   bool pinching_ = false;

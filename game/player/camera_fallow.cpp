@@ -1,5 +1,7 @@
 #include "game/player/camera_fallow.h"
 
+#include <cmath>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/engine.h"
@@ -7,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "game/core/object_names.h"
+#include "game/player/camera_controller.h"
 
 namespace game::player {
 
@@ -26,6 +29,7 @@ void CameraFallow::Reflect(engine::TypeBuilder<CameraFallow>& t) {
 void CameraFallow::OnStart() {
   cam = engine::Camera::Main(engine());
   if (SceneObject* anchor = engine().FindObject(core::kCameraAnchorName)) CL = anchor;
+  orbit_ = engine().FindFirst<CameraController>();
   StartSequence(CamCorrect());
 }
 
@@ -45,7 +49,8 @@ void CameraFallow::OnAfterFrame() {
   const float wantedYaw = aim.eulerAngles().y;
   const float wantedHeight = aim.position().y + height;
   float currentYaw = self.eulerAngles().y;
-  float currentHeight = self.position().y;
+  // The height the follow left, not the zoomed one: zooming never feeds back into the follow.
+  float currentHeight = placed_ ? followPlace_.y : self.position().y;
 
   currentYaw = mathf::LerpAngle(currentYaw, wantedYaw, rotationDamping * dt);
   currentHeight = mathf::Lerp(currentHeight, wantedHeight, heightDamping * dt);
@@ -63,6 +68,24 @@ void CameraFallow::OnAfterFrame() {
   if (lookAtTarget) {
     const glm::vec3 p = aim.position();
     self.LookAt(glm::vec3(p.x, p.y + y, p.z));
+  }
+
+  // Read back as the next frame would read it, so that frame starts exactly where it would have.
+  followPlace_ = self.position();
+  placed_ = true;
+  if (const CameraController* orbit = orbit_.get()) {
+    const glm::vec3 from = aim.position();
+    // Along the ground, as the follow's own `distance` is measured: at the orbit camera's
+    // farthest (7, the levels' follow distance) the view is the follow's own.
+    const glm::vec3 away = followPlace_ - from;
+    const float ground = glm::length(glm::vec2(away.x, away.z));
+    // Held within the zoom's bounds: the smoothing starts with a little speed, which would
+    // carry the distance just past them after a level starts.
+    float zoom = orbit->distance;
+    if (orbit->minDistance <= orbit->maxDistance)
+      zoom = engine::mathf::Clamp(zoom, orbit->minDistance, orbit->maxDistance);
+    if (ground > 1e-4f && std::isfinite(zoom) && zoom > 0.0f)
+      self.SetPosition(from + away * (zoom / ground));
   }
 }
 

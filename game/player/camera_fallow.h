@@ -5,6 +5,16 @@
 // target. Only yaw and height lag; the ground position is recomputed each frame, so the camera
 // never trails behind along the ground. An optional scene object "CL" pulls it sideways: half of
 // the previous frame's gap between the camera's x and CL's x is added to its x.
+//
+// Zoom: with an orbit camera (CameraController) in the scene, the camera is then moved along the
+// line from the target through that place, keeping its rotation, until it stands the orbit
+// camera's smoothed `distance` (2 to 7) from the target along the ground, as `distance` here is
+// measured. The burglar stays where he is on screen and the view direction is the one the
+// follow camera chose; only the distance changes. The place before that move is what
+// the damping goes on from, so the follow itself (and so the camera's rotation, which steers the
+// burglar) is the same with and without zoom.
+#include <glm/glm.hpp>
+
 #include "engine/core/object.h"
 #include "engine/core/reflection.h"
 #include "engine/routine/sequence.h"
@@ -16,6 +26,8 @@ class Camera;
 }  // namespace engine
 
 namespace game::player {
+
+class CameraController;
 
 class CameraFallow : public engine::Behaviour {
  public:
@@ -39,6 +51,11 @@ class CameraFallow : public engine::Behaviour {
  protected:
   void OnStart() override;
   void OnAfterFrame() override;
+
+ private:
+  engine::Ref<CameraController> orbit_;  // gives the zoom distance; none: no zoom
+  glm::vec3 followPlace_{0.0f};          // where the follow put the camera, before the zoom
+  bool placed_ = false;                  // followPlace_ holds a place
 };
 
 }  // namespace game::player

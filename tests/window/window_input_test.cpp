@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,10 +13,12 @@
 #include "app/window_main.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
 #include "engine/ui/ui_system.h"
 #include "game/core/global.h"
 #include "game/core/settings_button.h"
 #include "game/player/camera_controller.h"
+#include "game/player/camera_fallow.h"
 #include "tests/support/game_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -213,6 +216,42 @@ TEST_F(WindowInputTest, WheelPinchesOnTheCameraAreaAndLetsGo) {
   for (int i = 0; i < 30; ++i) Frame({});
   EXPECT_EQ(ui().FindPointer(WindowInput::kPinchA), nullptr);
   EXPECT_EQ(ui().FindPointer(WindowInput::kPinchB), nullptr);
+}
+
+TEST_F(WindowInputTest, WheelZoomsTheCameraWithinTwoAndSevenAlsoAfterALevelLoad) {
+  // Half a second after the wheel: the camera's distance from the burglar along the ground is
+  // the orbit camera's smoothed distance, which is on its way to where the wheel sent it.
+  auto* orbit = engine().FindFirst<game::player::CameraController>();
+  auto distance = [&] {
+    for (int i = 0; i < 30; ++i) Frame({});
+    orbit = engine().FindFirst<game::player::CameraController>();
+    auto* follow = engine().FindFirst<game::player::CameraFallow>();
+    engine::Camera* camera = engine::Camera::Main(engine());
+    if (!orbit || !follow || !follow->target.get() || !camera) return -1.0f;
+    const glm::vec3 d = camera->transform().position() - follow->target->transform().position();
+    const float ground = glm::length(glm::vec2(d.x, d.z));
+    // The burglar settles a little after the camera has been placed in a frame.
+    EXPECT_NEAR(ground, std::clamp(orbit->distance, 2.0f, 7.0f), 0.05f);
+    EXPECT_GE(ground, 2.0f - 0.05f);
+    EXPECT_LE(ground, 7.0f + 0.05f);
+    return ground;
+  };
+  const float widest = distance();
+  EXPECT_NEAR(widest, 7.0f, 0.05f) << "levels open at the widest view";
+  for (int i = 0; i < 4; ++i) Frame({Wheel(1)});
+  const float closer = distance();
+  EXPECT_LT(closer, widest - 0.5f) << "wheel up zooms in";
+  for (int i = 0; i < 15; ++i) Frame({Wheel(1)});
+  EXPECT_LT(distance(), closer);
+  EXPECT_FLOAT_EQ(orbit->targetDistance, 2.0f) << "no closer than 2";
+  for (int i = 0; i < 15; ++i) Frame({Wheel(-1)});
+  EXPECT_GT(distance(), closer);
+  EXPECT_FLOAT_EQ(orbit->targetDistance, 7.0f) << "no farther than 7";
+
+  ASSERT_TRUE(engine().LoadSceneNow(2));
+  EXPECT_NEAR(distance(), 7.0f, 0.05f);
+  for (int i = 0; i < 4; ++i) Frame({Wheel(1)});
+  EXPECT_LT(distance(), 7.0f - 0.5f) << "the next level zooms too";
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ const char* const kLevel = R"({"objects": [
       {"type": "UIRect", "anchorMin": [0, 0.5], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
       {"type": "Image", "color": [1, 1, 1, 0]},
       {"type": "CameraController", "player": "Player", "pointerTex": "Textures/pointer",
-       "piovtY": 1.2}]},
+       "piovtY": 1.2, "distance": 7}]},
     {"name": "Joystick", "components": [
       {"type": "UIRect", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
        "anchoredPosition": [0, 480]},
@@ -82,7 +82,8 @@ TEST(PlayerScene, TheBurglarWalksByTouchWithTheCamerasBehindHimAndTheWallFaded) 
   // The wall stands between the camera and the burglar, on the centre ray.
   EXPECT_EQ(wall->GetComponents<game::player::AddTransparent>().size(), 1u);
   EXPECT_EQ(wall->GetComponent<engine::Renderer>()->material().renderQueue(), 3000);
-  EXPECT_LT(camera->transform().position().z, -8.0f);
+  // The follow's place 10 behind him, zoomed to the orbit camera's 7.
+  EXPECT_NEAR(camera->transform().position().z, -7.0f, 0.05f);
 
   // A full-strength drag up the joystick: forward, away from the camera.
   w.media.input->Push({0, engine::PointerKind::Down, {540, 400}});
@@ -99,7 +100,7 @@ TEST(PlayerScene, TheBurglarWalksByTouchWithTheCamerasBehindHimAndTheWallFaded) 
   EXPECT_EQ(Analytics::LevelCurrentNumber, 4);  // stored "LevelFake" of a first run
   EXPECT_EQ(Analytics::LevelOriginalNumber, kScene);
   // The follow camera came along behind him.
-  EXPECT_LT(camera->transform().position().z, model->transform().position().z - 8.0f);
+  EXPECT_LT(camera->transform().position().z, model->transform().position().z - 6.5f);
 
   // A finger on the upper half orbits while the joystick finger is held.
   const float yaw = orbit->targetX;
