@@ -529,13 +529,20 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(glm::vec3 centre, float r
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction,
                                                  float maxDistance, uint32_t layerMask,
                                                  QueryTriggers triggers) {
-  impl_->SyncChanged();
   std::vector<RaycastHit> out;
-  for (const physics::Hit& h :
-       impl_->world.RaycastAll(origin, direction, maxDistance,
-                               impl_->RayFilter(layerMask, triggers, queriesHitTriggers)))
-    out.push_back(impl_->ToHit(h));
+  RaycastAll(origin, direction, maxDistance, layerMask, triggers, out);
   return out;
+}
+
+void PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                              uint32_t layerMask, QueryTriggers triggers,
+                              std::vector<RaycastHit>& out) {
+  impl_->SyncChanged();
+  out.clear();
+  impl_->world.RaycastAll(origin, direction, maxDistance,
+                          impl_->RayFilter(layerMask, triggers, queriesHitTriggers),
+                          impl_->rayHits);
+  for (const physics::Hit& h : impl_->rayHits) out.push_back(impl_->ToHit(h));
 }
 
 uint8_t PhysicsWorld::MoveCharacter(CharacterMover& mover, glm::vec3 delta) {

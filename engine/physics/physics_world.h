@@ -86,6 +86,10 @@ class PhysicsWorld final : public Subsystem {
                                      float maxDistance = std::numeric_limits<float>::infinity(),
                                      uint32_t layerMask = kDefaultRaycastLayers,
                                      QueryTriggers triggers = QueryTriggers::UseGlobal);
+  // The same into `out` (emptied first), which keeps its room from call to call: a query made
+  // every step allocates nothing once its buffer has grown.
+  void RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance, uint32_t layerMask,
+                  QueryTriggers triggers, std::vector<RaycastHit>& out);
 
   // Moves the mover's object by `delta` (world units) as far as the world allows, sliding along
   // what it meets (CharacterMover::Move calls this); returns the CollisionFlags of what was hit.

@@ -50,9 +50,9 @@ bool ResidentSight::CanSee() const {
   if (!physics) return true;
   // Nearest first: the resident's own colliders are looked past, the burglar's end the look,
   // anything else solid blocks it.
-  for (const engine::RaycastHit& hit :
-       physics->RaycastAll(eye, to / distance, distance, static_cast<uint32_t>(sightLayers),
-                           engine::QueryTriggers::Ignore)) {
+  physics->RaycastAll(eye, to / distance, distance, static_cast<uint32_t>(sightLayers),
+                      engine::QueryTriggers::Ignore, hits_);
+  for (const engine::RaycastHit& hit : hits_) {
     const engine::Collider* collider = hit.collider.get();
     if (!collider) continue;
     const engine::Transform& where = collider->transform();

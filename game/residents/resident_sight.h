@@ -9,6 +9,7 @@
 // The default reach stays inside the 7-unit distance at which a resident gives up a chase, so a
 // chase never starts where it would end in the same frame.
 #include <cstdint>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -56,6 +57,8 @@ class ResidentSight : public engine::Behaviour {
   engine::SceneObject* Burglar() const;
 
   mutable engine::CachedComponent<NpcController> npc_;
+  // The hits of the latest look, kept for their room: a look every step allocates nothing.
+  mutable std::vector<engine::RaycastHit> hits_;
 };
 
 }  // namespace game::residents

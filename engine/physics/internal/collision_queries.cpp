@@ -1,7 +1,7 @@
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <map>
-#include <unordered_map>
 
 #include "engine/physics/internal/collision_world_impl.h"
 #include "engine/physics/internal/simple_ray.h"
@@ -118,10 +118,22 @@ std::optional<Hit> CollisionWorld::Raycast(glm::vec3 origin, glm::vec3 direction
 std::vector<Hit> CollisionWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction,
                                             float maxDistance, const QueryFilter& filter) const {
   std::vector<Hit> out;
+  RaycastAll(origin, direction, maxDistance, filter, out);
+  return out;
+}
+
+void CollisionWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                const QueryFilter& filter, std::vector<Hit>& out) const {
+  out.clear();
   auto ray = MakeRay(origin, direction, maxDistance);
-  if (!ray) return out;
+  if (!ray) return;
+  // Every hit reported, in the order reported; then the nearest of each body, the first
+  // reported of equally near ones.
+  std::vector<Impl::RayMeet>& meets = impl_->rayMeets;
+  meets.clear();
   struct Callback final : btCollisionWorld::RayResultCallback {
-    Callback(const Impl& w, const QueryFilter& f) : world(w), filter(f) {}
+    Callback(const Impl& w, const QueryFilter& f, std::vector<Impl::RayMeet>& m)
+        : world(w), filter(f), meets(m) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       return world.Accepts(proxy, filter);
     }
@@ -130,29 +142,34 @@ std::vector<Hit> CollisionWorld::RaycastAll(glm::vec3 origin, glm::vec3 directio
       btVector3 n = normalInWorld
                         ? r.m_hitNormalLocal
                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-      auto [it, added] = nearest.try_emplace(r.m_collisionObject, r.m_hitFraction, n);
-      if (!added && r.m_hitFraction < it->second.first) it->second = {r.m_hitFraction, n};
+      meets.push_back({r.m_collisionObject, r.m_hitFraction, n, meets.size()});
       return m_closestHitFraction;  // keep going: every body is wanted
     }
     const Impl& world;
     const QueryFilter& filter;
-    std::unordered_map<const btCollisionObject*, std::pair<float, btVector3>> nearest;
-  } cb(*impl_, filter);
+    std::vector<Impl::RayMeet>& meets;
+  } cb(*impl_, filter, meets);
   CastRay(*impl_, *ray, cb);
-  for (const auto& [object, hitInfo] : cb.nearest) {
+  std::sort(meets.begin(), meets.end(), [](const Impl::RayMeet& x, const Impl::RayMeet& y) {
+    if (x.object != y.object) return std::less<>()(x.object, y.object);
+    if (x.fraction != y.fraction) return x.fraction < y.fraction;
+    return x.sequence < y.sequence;
+  });
+  for (std::size_t i = 0; i < meets.size(); ++i) {
+    if (i > 0 && meets[i].object == meets[i - 1].object) continue;
+    const Impl::RayMeet& m = meets[i];
     Hit hit;
-    hit.body = impl_->IdOf(object);
-    hit.user = impl_->SlotOf(object)->desc.user;
-    hit.distance = hitInfo.first * ray->length;
+    hit.body = impl_->IdOf(m.object);
+    hit.user = impl_->SlotOf(m.object)->desc.user;
+    hit.distance = m.fraction * ray->length;
     hit.point = origin + ray->dir * hit.distance;
-    hit.normal = FacingAgainst(glm::normalize(ToGlm(hitInfo.second)), ray->dir);
+    hit.normal = FacingAgainst(glm::normalize(ToGlm(m.normal)), ray->dir);
     out.push_back(hit);
   }
   std::sort(out.begin(), out.end(), [this](const Hit& x, const Hit& y) {
     if (x.distance != y.distance) return x.distance < y.distance;
     return impl_->Get(x.body)->desc.order < impl_->Get(y.body)->desc.order;
   });
-  return out;
 }
 
 namespace {

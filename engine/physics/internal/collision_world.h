@@ -148,6 +148,9 @@ class CollisionWorld {
   // Every body on the ray, once each at its nearest hit, nearest first.
   std::vector<Hit> RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                               const QueryFilter& filter) const;
+  // The same into `out` (emptied first), which keeps its room from call to call.
+  void RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                  const QueryFilter& filter, std::vector<Hit>& out) const;
   // First hit of an upright (Y axis) capsule swept from `from` to `to` (centres). A body the
   // capsule already touches counts only when the motion goes into it. With `near`, the bodies
   // gathered there (by the same filter) are searched instead of the whole world.

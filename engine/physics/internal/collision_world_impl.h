@@ -107,6 +107,14 @@ struct CollisionWorld::Impl {
   std::vector<PairState> merged, through;         // room for each step's merge and passed pairs
   std::vector<std::pair<BodyId, BodyId>> passed;  // met along moves since the last step
   btManifoldArray manifolds;
+  // One ray's hits, kept from ray to ray for their room (RaycastAll).
+  struct RayMeet {
+    const btCollisionObject* object;
+    float fraction;
+    btVector3 normal;
+    std::size_t sequence;  // order reported
+  };
+  mutable std::vector<RayMeet> rayMeets;
 
   // How far ahead of a body's motion the ray tree keeps its leaf, in halves of the body's size,
   // so that a body moving a little each step is put back into the tree only now and then.

@@ -129,7 +129,8 @@ struct PhysicsWorld::Impl {
   };
   std::vector<Pending> pending;
   std::vector<Ref<Behaviour>> receivers;
-  physics::NearBodies moveScratch;  // reused by every character move
+  std::vector<physics::Hit> rayHits;  // reused by RaycastAll
+  physics::NearBodies moveScratch;    // reused by every character move
   std::vector<physics::Penetration> overlapScratch;
   bool dispatching = false;
 };

@@ -601,24 +601,31 @@ TEST(CharacterMover, HonoursTheLayerMatrix) {
 }
 
 // Once every pair has been met and every buffer has grown, a walker going to and fro through a
-// volume, bumping a wall and a second walker, and the steps that report it, allocate nothing.
+// volume, bumping a wall and a second walker, the steps that report it, and a look along the
+// walkers' path at everything on it (as a resident's sight casts each step) allocate nothing.
 TEST(CharacterMover, StepsAndMovesInSteadyStateAllocateNothing) {
   MoverScene s;
   CharacterMover& other = s.Walker("Other", {0.3f, 0.08f, 5.0f});
   s.Volume("Zone", {0, 1, 2}, {2, 2, 1});
   for (Recorder* r : s.engine->FindAll<Recorder>()) r->log = nullptr;  // calls, but no lines
   uint64_t allocations = 0;
+  std::vector<RaycastHit> hits;
+  std::size_t most = 0;
   for (int round = 0; round < 3; ++round) {
     const AllocationMeter meter;
     for (int frame = 0; frame < 120; ++frame) {
       const float dz = (frame / 40) % 2 == 0 ? 0.15f : -0.15f;
       s.mover->Move({0, -0.02f, dz});
       other.Move({0, -0.02f, -dz});
+      s.physics->RaycastAll({0.1f, 0.9f, -3.0f}, {0, 0, 1}, 20.0f, kAllLayers,
+                            QueryTriggers::Collide, hits);
+      most = std::max(most, hits.size());
       s.physics->PhysicsStep(kStep);
     }
     allocations = meter.count();  // the last round's
   }
   EXPECT_EQ(allocations, 0u);
+  EXPECT_GE(most, 3u) << "the look meets the walkers, the volume and the wall";
 }
 
 }  // namespace
