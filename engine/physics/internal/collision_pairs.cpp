@@ -43,28 +43,43 @@ bool CollisionWorld::Impl::Overlaps(const btCollisionObject* o0, const btCollisi
   return found;
 }
 
+void CollisionWorld::Impl::TestPair(const Slot* s0, const Slot* s1) {
+  const PairKind kind = KindOf(s0->desc, s1->desc);
+  if (kind == PairKind::None || !layers.Collides(s0->desc.layer, s1->desc.layer)) return;
+  if (s0->desc.order > s1->desc.order) std::swap(s0, s1);
+  PairState state;
+  state.orderA = s0->desc.order;
+  state.orderB = s1->desc.order;
+  state.a = {static_cast<uint32_t>(s0 - slots.data()), s0->generation};
+  state.b = {static_cast<uint32_t>(s1 - slots.data()), s1->generation};
+  state.kind = kind;
+  const std::optional<bool> simple =
+      SimpleOverlap(s0->desc, s0->upright ? &*s0->upright : nullptr, s1->desc,
+                    s1->upright ? &*s1->upright : nullptr, state.point, state.normal);
+  if (simple ? *simple : Overlaps(s0->object.get(), s1->object.get(), state.point, state.normal))
+    current.push_back(state);
+}
+
 void CollisionWorld::Impl::TestPairsOf(uint32_t index, bool allSources) {
   const Slot& source = slots[index];
   grid.ForEachNear(ToGlm(source.lo), ToGlm(source.hi), [&](uint32_t other) {
     if (other == index) return;
-    const Slot* s0 = &slots[index];
-    const Slot* s1 = &slots[other];
+    const Slot& s1 = slots[other];
     // A pair of two sources is tested once, from the earlier slot.
-    if (!s1->live || (other < index && (allSources || s1->dirty))) return;
-    const PairKind kind = KindOf(s0->desc, s1->desc);
-    if (kind == PairKind::None || !layers.Collides(s0->desc.layer, s1->desc.layer)) return;
-    if (s0->desc.order > s1->desc.order) std::swap(s0, s1);
-    PairState state;
-    state.orderA = s0->desc.order;
-    state.orderB = s1->desc.order;
-    state.a = {static_cast<uint32_t>(s0 - slots.data()), s0->generation};
-    state.b = {static_cast<uint32_t>(s1 - slots.data()), s1->generation};
-    state.kind = kind;
-    const std::optional<bool> simple =
-        SimpleOverlap(s0->desc, s0->upright ? &*s0->upright : nullptr, s1->desc,
-                      s1->upright ? &*s1->upright : nullptr, state.point, state.normal);
-    if (simple ? *simple : Overlaps(s0->object.get(), s1->object.get(), state.point, state.normal))
-      current.push_back(state);
+    if (!s1.live || (other < index && (allSources || s1.dirty))) return;
+    TestPair(&source, &s1);
+  });
+}
+
+void CollisionWorld::Impl::TestChangedPairsOf(uint32_t index) {
+  const Slot& source = slots[index];
+  grid.ForEachNear(ToGlm(source.lo), ToGlm(source.hi), [&](uint32_t other) {
+    if (other == index) return;
+    const Slot& s1 = slots[other];
+    if (!s1.live || (!source.dirty && !s1.dirty)) return;
+    // A pair of two such bodies is tested once, from the earlier slot.
+    if (other < index && MeetsStatics(s1.desc)) return;
+    TestPair(&source, &s1);
   });
 }
 
@@ -93,7 +108,15 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
     for (uint32_t i = 0; i < w.slots.size(); ++i)
       if (w.slots[i].live) w.TestPairsOf(i, true);
   } else {
-    for (uint32_t index : w.dirtyList) w.TestPairsOf(index, false);
+    std::size_t staticSolids = 0;
+    for (uint32_t index : w.dirtyList) staticSolids += MeetsStatics(w.slots[index].desc) ? 0 : 1;
+    // After a load most of the bodies to search are static solids, which meet only bodies that
+    // can meet them: searching around those finds the same pairs in far fewer searches.
+    if (staticSolids > w.meetsStatics.size()) {
+      for (uint32_t index : w.meetsStatics) w.TestChangedPairsOf(index);
+    } else {
+      for (uint32_t index : w.dirtyList) w.TestPairsOf(index, false);
+    }
   }
   // The kept pairs are in order already: the tested ones are sorted and merged in, through a
   // buffer that keeps its room from step to step.

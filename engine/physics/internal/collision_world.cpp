@@ -73,6 +73,7 @@ BodyId CollisionWorld::Add(const BodyDesc& desc) {
                              btBroadphaseProxy::AllFilter);
   w.PlaceInBroadphase(s, true);
   w.MarkDirty(index);
+  if (MeetsStatics(desc)) w.meetsStatics.push_back(index);
   return {index, s.generation};
 }
 
@@ -90,6 +91,7 @@ void CollisionWorld::Remove(BodyId id) {
   ++s->generation;
   if (s->generation == 0) s->generation = 1;
   std::erase(w.dirtyList, id.index);
+  if (MeetsStatics(s->desc)) std::erase(w.meetsStatics, id.index);
   w.grid.Remove(id.index);
   w.freeSlots.push_back(id.index);
   std::erase_if(w.prev, [id](const PairState& p) { return p.a == id || p.b == id; });

@@ -43,6 +43,12 @@ inline PairKind KindOf(const BodyDesc& a, const BodyDesc& b) {
   return PairKind::None;
 }
 
+// Whether the body can meet a static solid: a trigger, or a body that moves. Every pair that is
+// tracked has one.
+inline bool MeetsStatics(const BodyDesc& d) {
+  return d.trigger || d.motion != Motion::Static;
+}
+
 struct PairState {
   uint64_t orderA = 0, orderB = 0;
   BodyId a, b;
@@ -100,7 +106,8 @@ struct CollisionWorld::Impl {
 
   std::vector<Slot> slots;
   std::vector<uint32_t> freeSlots;
-  BodyGrid grid;  // the slots by where their boxes lie, for capsule queries
+  std::vector<uint32_t> meetsStatics;  // the slots of the bodies that can meet a static solid
+  BodyGrid grid;                       // the slots by where their boxes lie, for capsule queries
   std::vector<uint32_t> dirtyList;
   std::map<const MeshData*, MeshShape> meshes;
   std::vector<PairState> prev, current;
@@ -193,6 +200,11 @@ struct CollisionWorld::Impl {
   // Tests the pairs of body `index` with the bodies its box meets into `current`, skipping those
   // whose other body is also a source of this step (`allSources`, or dirty) and comes earlier.
   void TestPairsOf(uint32_t index, bool allSources);
+  // The same for a body that can meet static solids, as one of all such bodies searched in turn:
+  // the pairs with a dirty body, each once.
+  void TestChangedPairsOf(uint32_t index);
+  // The exact test of the pair `x`, `y` (in either order); an overlap goes into `current`.
+  void TestPair(const Slot* x, const Slot* y);
 };
 
 }  // namespace engine::physics

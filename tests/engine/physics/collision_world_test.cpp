@@ -222,8 +222,18 @@ TEST(CollisionWorld, SimplePairsAgreeWithTheGeneralTest) {
 
 // A crowd of bodies of every kind, some spanning many cells of the search grid and some turned,
 // moved about in rounds, two at a time into each other, and some removed: after each step the
-// events and the pairs tracked are those that testing every two bodies on their own gives.
-TEST(CollisionWorld, PairsFoundAreThoseOfEveryTwoBodiesTestedAlone) {
+// events and the pairs tracked are those that testing every two bodies on their own gives. In
+// the second case most bodies are static solids and most of the moves are theirs.
+struct CrowdCase {
+  const char* name;
+  bool mostlyStatic;
+  int movesPerRound;
+};
+
+class CrowdPairs : public ::testing::TestWithParam<CrowdCase> {};
+
+TEST_P(CrowdPairs, AreThoseOfEveryTwoBodiesTestedAlone) {
+  const CrowdCase& crowd = GetParam();
   uint32_t seed = 99;
   auto next = [&seed](float lo, float hi) {
     seed = seed * 1664525u + 1013904223u;
@@ -234,7 +244,7 @@ TEST(CollisionWorld, PairsFoundAreThoseOfEveryTwoBodiesTestedAlone) {
   descs.push_back(Box({0, 1, 3}, {25, 1, 0.1f}, 2));                         // a long wall
   descs.push_back(Box({0, 1, -3}, {25, 1, 0.5f}, 3, true, Motion::Static));  // a long volume
   for (uint64_t order = 4; order <= 90; ++order) {
-    const int kind = static_cast<int>(order % 6);
+    const int kind = crowd.mostlyStatic && order % 3 != 0 ? 0 : static_cast<int>(order % 6);
     BodyDesc d = Box({next(-12, 12), next(0, 2), next(-12, 12)},
                      {next(0.2f, 1.5f), next(0.2f, 1), next(0.2f, 1.5f)}, order, kind == 1,
                      kind >= 3   ? Motion::Kinematic
@@ -279,7 +289,7 @@ TEST(CollisionWorld, PairsFoundAreThoseOfEveryTwoBodiesTestedAlone) {
   Pairs before, now;
   for (int round = 0; round < 5; ++round) {
     if (round > 0) {
-      for (int k = 0; k < 25; ++k) {
+      for (int k = 0; k < crowd.movesPerRound; ++k) {
         const auto i = static_cast<std::size_t>(next(3, static_cast<float>(descs.size()) - 0.01f));
         descs[i].position = {next(-12, 12), next(0, 2), next(-12, 12)};
         world.SetPose(ids[i], descs[i].position, descs[i].rotation);
@@ -317,10 +327,15 @@ TEST(CollisionWorld, PairsFoundAreThoseOfEveryTwoBodiesTestedAlone) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, want) << "round " << round;
     EXPECT_EQ(world.trackedPairCount(), now.size()) << "round " << round;
-    EXPECT_GT(now.size(), 20u) << "round " << round << ": the scene is meant to be crowded";
+    EXPECT_GT(now.size(), 12u) << "round " << round << ": the scene is meant to be crowded";
     before = now;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CrowdPairs,
+                         ::testing::Values(CrowdCase{"EveryKind", false, 25},
+                                           CrowdCase{"MostlyStaticSolids", true, 60}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(CollisionWorld, RotatedBoxesOverlapByShapeNotByBounds) {
   CollisionWorld world;
