@@ -10,7 +10,10 @@
 namespace engine {
 
 void Graphic::Reflect(TypeBuilder<Graphic>& t) {
-  t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+  t.Field("color", &Graphic::color)
+      .Field("raycastTarget", &Graphic::raycastTarget)
+      .Field("outlineColor", &Graphic::outlineColor)
+      .Field("outlineWidth", &Graphic::outlineWidth);
 }
 
 UIRect* Graphic::rect() const {

@@ -113,6 +113,10 @@ void GlRenderer::SetOverlayText(std::string text) {
   impl_->overlay = std::move(text);
 }
 
+std::pair<glm::vec2, glm::vec2> GlRenderer::OverlayArea(glm::vec2 screen) {
+  return gl::UiPass::OverlayArea(screen);
+}
+
 void GlRenderer::Draw(Engine& engine) {
   Impl& m = *impl_;
   // Models take the poses of their animation controllers only for the picture.

@@ -15,6 +15,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include <glm/glm.hpp>
 
 #include "engine/render/render_system.h"
 
@@ -33,8 +36,11 @@ class GlRenderer final : public RenderBackend {
   // Where frames go: framebuffer `framebuffer` (0 is the window's) of that many pixels.
   void SetTarget(unsigned framebuffer, int width, int height);
   void Draw(Engine& engine) override;
-  // A line of small text at the top-left corner ("" for none): the frame-time overlay.
+  // A line of small text at the bottom-left corner ("" for none): the frame-time overlay.
   void SetOverlayText(std::string text);
+  // The overlay's strip on an engine screen of that size (min and max corners, screen pixels),
+  // clear of the HUD's top bar.
+  static std::pair<glm::vec2, glm::vec2> OverlayArea(glm::vec2 screen);
 
   // "4.5 (Core Profile) Mesa 22.3.6, llvmpipe (LLVM 15.0.6, 256 bits)"
   static std::string ContextDescription();

@@ -297,6 +297,26 @@ void UiPass::DrawImage(const Image& image, glm::vec4 color, const Mapping& map, 
   AddQuad(map, q, color, centre, shape, mode);
 }
 
+void UiPass::DrawImageOutline(const Image& image, const Outline& outline, const Mapping& map,
+                              glm::vec2 min, glm::vec2 max) {
+  const glm::vec2 size = max - min;
+  const float w = outline.width;
+  BuiltIn builtIn;
+  const Picture* picture = nullptr;
+  if (!image.sprite.empty() && !FindBuiltIn(image.sprite.path, size, builtIn))
+    picture = LoadPicture(image.sprite.path);
+  UseTexture(picture ? picture->texture : 0);
+  const glm::vec2 grownMin = min - glm::vec2(w);
+  const glm::vec2 grownMax = max + glm::vec2(w);
+  // A rounded shape keeps its curve; a ring grows inward as well, so both its edges show.
+  const float radius = builtIn.mode == kShape ? builtIn.radius + w : 0.0f;
+  const float thickness = builtIn.thickness > 0.0f ? builtIn.thickness + 2.0f * w : 0.0f;
+  const glm::vec4 shape(std::abs(grownMax.x - grownMin.x) * 0.5f,
+                        std::abs(grownMax.y - grownMin.y) * 0.5f, radius, thickness);
+  AddQuad(map, {grownMin, grownMax, {0.0f, 1.0f}, {1.0f, 0.0f}}, outline.color,
+          (grownMin + grownMax) * 0.5f, shape, static_cast<float>(builtIn.mode));
+}
+
 void UiPass::DrawRawImage(const RawImage& image, glm::vec4 color, const Mapping& map, glm::vec2 min,
                           glm::vec2 max) {
   const glm::vec2 size = max - min;
@@ -314,7 +334,7 @@ void UiPass::DrawRawImage(const RawImage& image, glm::vec4 color, const Mapping&
 
 void UiPass::LayoutText(std::string_view text, int fontSize, int alignment, FontFace face,
                         float lineSpacing, glm::vec4 color, const Mapping& map, glm::vec2 min,
-                        glm::vec2 max, float pixelsPerUnit, bool shadow) {
+                        glm::vec2 max, float pixelsPerUnit, bool shadow, const Outline& outline) {
   if (text.empty() || fontSize <= 0 || !(pixelsPerUnit > 0.0f)) return;
   const int pixelSize =
       std::max(4, static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelsPerUnit)));
@@ -406,9 +426,18 @@ void UiPass::LayoutText(std::string_view text, int fontSize, int alignment, Font
       }
     }
   };
+  if (outline.present()) {
+    // Eight copies around each glyph make a rim of the outline's colour on every side.
+    const float d = outline.width;
+    const float e = d * 0.7071f;
+    for (glm::vec2 offset :
+         {glm::vec2(d, 0), glm::vec2(-d, 0), glm::vec2(0, d), glm::vec2(0, -d), glm::vec2(e, e),
+          glm::vec2(-e, e), glm::vec2(e, -e), glm::vec2(-e, -e)})
+      drawLines(offset, outline.color);
+  }
   // Light text gets a soft dark shadow so that it reads over the bright parts of the world.
   const float luminance = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
-  if (shadow && luminance > 0.5f) {
+  if (shadow && !outline.present() && luminance > 0.5f) {
     const float d = std::max(1.5f, static_cast<float>(fontSize) * 0.05f);
     drawLines({d, -d}, glm::vec4(0.0f, 0.0f, 0.0f, 0.4f * color.a));
   }
@@ -418,7 +447,8 @@ void UiPass::LayoutText(std::string_view text, int fontSize, int alignment, Font
 void UiPass::DrawText(const Text& text, glm::vec4 color, const Mapping& map, glm::vec2 min,
                       glm::vec2 max, float pixelsPerUnit) {
   LayoutText(text.text, text.fontSize, static_cast<int>(text.alignment), FaceOf(text.fontStyle),
-             text.lineSpacing, color, map, min, max, pixelsPerUnit, true);
+             text.lineSpacing, color, map, min, max, pixelsPerUnit, true,
+             {text.outlineColor, text.outlineWidth});
 }
 
 void UiPass::Draw(Engine& engine, const FrameView& view) {
@@ -457,6 +487,9 @@ void UiPass::Draw(Engine& engine, const FrameView& view) {
     const glm::vec2 ey = (rect->LocalToScreen({area.min.x, area.max.y}) - o) / size.y;
     Mapping map{o - ex * area.min.x - ey * area.min.y, ex, ey};
     if (auto* image = dynamic_cast<Image*>(g)) {
+      if (image->hasOutline())
+        DrawImageOutline(*image, {image->outlineColor, image->outlineWidth}, map, area.min,
+                         area.max);
       DrawImage(*image, color, map, area.min, area.max);
     } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
       DrawRawImage(*raw, color, map, area.min, area.max);
@@ -468,6 +501,12 @@ void UiPass::Draw(Engine& engine, const FrameView& view) {
   glDisable(GL_BLEND);
 }
 
+std::pair<glm::vec2, glm::vec2> UiPass::OverlayArea(glm::vec2 screen) {
+  // The bottom-left corner: the top of the screen is where the loot count and the buttons are.
+  const float unit = screen.x / 1080.0f;  // overlay sizes are for a 1080 px width
+  return {glm::vec2(0.0f), glm::vec2(560.0f, 64.0f) * unit};
+}
+
 void UiPass::DrawOverlay(const std::string& text, const FrameView& view) {
   if (text.empty()) return;
   screen_ = view.screenSize;
@@ -477,8 +516,7 @@ void UiPass::DrawOverlay(const std::string& text, const FrameView& view) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   const float unit = view.screenSize.x / 1080.0f;  // overlay sizes are for a 1080 px width
-  const glm::vec2 min(0.0f, view.screenSize.y - 64.0f * unit);
-  const glm::vec2 max(560.0f * unit, view.screenSize.y);
+  const auto [min, max] = OverlayArea(view.screenSize);
   const Mapping identity;
   UseTexture(0);
   AddQuad(identity, {min, max, {0, 0}, {1, 1}}, glm::vec4(0.0f, 0.0f, 0.0f, 0.6f), glm::vec2(0.0f),
@@ -486,7 +524,8 @@ void UiPass::DrawOverlay(const std::string& text, const FrameView& view) {
   const float targetPerScreen = static_cast<float>(view.height) / std::max(view.screenSize.y, 1.0f);
   LayoutText(text, static_cast<int>(std::lround(34.0f * unit)),
              static_cast<int>(TextAlignment::MiddleCenter), FontFace::Regular, 1.0f,
-             glm::vec4(0.85f, 1.0f, 0.85f, 1.0f), identity, min, max, targetPerScreen, false);
+             glm::vec4(0.85f, 1.0f, 0.85f, 1.0f), identity, min, max, targetPerScreen, false,
+             Outline{});
   Flush();
   glDisable(GL_BLEND);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -34,8 +35,10 @@ class UiPass {
 
   bool Init(std::string& error);
   void Draw(Engine& engine, const FrameView& view);
-  // Small text on a dark strip at the top-left corner (the frame-time overlay).
+  // Small text on a dark strip at the bottom-left corner (the frame-time overlay).
   void DrawOverlay(const std::string& text, const FrameView& view);
+  // Where that strip goes on a screen of that size: min and max corners in screen pixels.
+  static std::pair<glm::vec2, glm::vec2> OverlayArea(glm::vec2 screen);
 
  private:
   struct Vertex {
@@ -63,15 +66,24 @@ class UiPass {
     glm::vec2 uvMin, uvMax;  // texture coordinates at min and max
   };
 
+  struct Outline {
+    glm::vec4 color{0.0f};
+    float width = 0.0f;  // local units
+    bool present() const { return color.a > 0.0f && width > 0.0f; }
+  };
+
   void DrawImage(const Image& image, glm::vec4 color, const Mapping& map, glm::vec2 min,
                  glm::vec2 max);
+  // The image's shape grown by the outline's width on every side, in the outline's colour.
+  void DrawImageOutline(const Image& image, const Outline& outline, const Mapping& map,
+                        glm::vec2 min, glm::vec2 max);
   void DrawRawImage(const RawImage& image, glm::vec4 color, const Mapping& map, glm::vec2 min,
                     glm::vec2 max);
   void DrawText(const Text& text, glm::vec4 color, const Mapping& map, glm::vec2 min, glm::vec2 max,
                 float pixelsPerUnit);
   void LayoutText(std::string_view text, int fontSize, int alignment, FontFace face,
                   float lineSpacing, glm::vec4 color, const Mapping& map, glm::vec2 min,
-                  glm::vec2 max, float pixelsPerUnit, bool shadow);
+                  glm::vec2 max, float pixelsPerUnit, bool shadow, const Outline& outline);
   void AddQuad(const Mapping& map, const Quad& q, glm::vec4 color, glm::vec2 centre,
                glm::vec4 shape, float mode);
   void AddRadial(const Mapping& map, glm::vec2 min, glm::vec2 max, float amount, int origin,
