@@ -1,7 +1,6 @@
 #include "app/model_rules.h"
 
 #include <algorithm>
-#include <array>
 #include <set>
 #include <string_view>
 
@@ -17,16 +16,6 @@ namespace burglar {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Clips the controllers name before the content provides them; the check lets them pass
-// while nothing provides them. Take each out once it is there. The auction's lots still slide
-// in and out without a clip to show it.
-constexpr std::array<std::string_view, 2> kClipsAwaitingModels = {"lot_show", "lot_hide"};
-
-bool AwaitingModel(std::string_view clip) {
-  return std::find(kClipsAwaitingModels.begin(), kClipsAwaitingModels.end(), clip) !=
-         kClipsAwaitingModels.end();
-}
 
 // The clip names the states of a controller play, with the state naming each.
 std::vector<std::pair<std::string, std::string>> NamedClips(
@@ -60,7 +49,7 @@ void CheckController(const engine::AnimationController& c, const std::string& fi
         break;
       }
     if (!clip) {
-      if (!AwaitingModel(clipName) && reported.insert("clip " + clipName).second)
+      if (reported.insert("clip " + clipName).second)
         problems.push_back(
             {file, where,
              fmt::format("controller {}: state '{}' plays clip '{}', which no model on the "

@@ -13,6 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/model_view.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
@@ -251,6 +252,7 @@ void RegisterUITypes(TypeRegistry& types) {
   types.Add<UIRect>("UIRect");
   types.Add<Image>("Image");
   types.Add<RawImage>("RawImage");
+  types.Add<ModelView>("ModelView");
   types.Add<Text>("Text");
   types.Add<Button>("Button");
 }

@@ -223,6 +223,15 @@ const ModelFault kModelFaults[] = {
      },
      "models/tail.gltf: clip 'wag' animates node 'Wing', which no model on the object or below "
      "it has"},
+    {"AuctionLotWithoutItsModel",
+     [](const fs::path& content) {
+       // The lots' turn and rest come from their items' models, like every other clip.
+       Json auction = ReadJson(content / "resources/prefabs/auction.json");
+       for (Json& child : auction["children"])
+         if (child["name"] == "Lots") child["children"][0].erase("children");
+       WriteJson(content / "resources/prefabs/auction.json", auction);
+     },
+     "plays clip 'lot_hide', which no model on the object or below it provides"},
 };
 
 class CheckModelFault : public testing::TestWithParam<ModelFault> {};

@@ -2,14 +2,27 @@
 (so it still fits its trigger and solid volumes). Loot stands on y = 0 and faces +z."""
 
 from . import shapes as s
-from .glb import Node
+from .glb import Clip, Node
+from .motion import hold, poses
+
+# The large items, which are also the auction's lots: on the auction screen a lot turns slowly
+# about its upright axis while it is on show ("lot_show", one turn in LOT_TURN seconds, a loop)
+# and stands at rest otherwise ("lot_hide").
+LARGE = ("armchair", "fridge", "guitar", "painting", "piano", "safe", "sofa", "statue",
+         "television", "wardrobe")
+LOT_TURN = 12.0
 
 
-def _model(name, parts):
+def _lot_clips(root):
+    turn = poses(root, "rotation", [(LOT_TURN * i / 8, (0, 45 * i, 0)) for i in range(9)])
+    return [Clip("lot_show", [turn]), Clip("lot_hide", [hold(root, "rotation", 0.2, (0, 0, 0))])]
+
+
+def _model(name, parts, large=False):
     root = Node(name)
     for i, (material, mesh) in enumerate(parts):
         root.add(Node("%s_%d" % (name, i), mesh=mesh, material=material))
-    return root, []
+    return root, _lot_clips(root) if large else []
 
 
 LOOT = {
@@ -124,4 +137,4 @@ LOOT = {
 
 
 def loot(kind):
-    return _model("Loot_" + kind, LOOT[kind]())
+    return _model("Loot_" + kind, LOOT[kind](), large=kind in LARGE)

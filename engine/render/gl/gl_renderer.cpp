@@ -25,6 +25,8 @@ struct GlRenderer::Impl {
   gl::EffectsPass effects;
   gl::UiPass ui;
   unsigned framebuffer = 0;
+  Engine* engine = nullptr;             // while a frame is drawn
+  const gl::FrameView* view = nullptr;  // that frame's view
   int width = 1;
   int height = 1;
   std::string overlay;
@@ -100,6 +102,12 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const std::filesystem::path& cont
   r->impl_ = std::make_unique<Impl>(contentDir);
   if (!r->impl_->scene.Init(error) || !r->impl_->effects.Init(error) || !r->impl_->ui.Init(error))
     return nullptr;
+  Impl& m = *r->impl_;
+  m.ui.SetModelViewDrawer(
+      [&m](const ModelView& models, glm::vec4 tint, glm::vec2 min, glm::vec2 max) {
+        if (m.engine && m.view)
+          m.scene.DrawModelView(*m.engine, m.meshes, *m.view, models, tint, min, max);
+      });
   return r;
 }
 
@@ -152,7 +160,11 @@ void GlRenderer::Draw(Engine& engine) {
     m.scene.Draw(engine, m.meshes, view, [&] { m.effects.DrawShadowsAndGlows(engine, view); });
     m.effects.DrawParticlesAndTrails(view);
   }
+  m.engine = &engine;
+  m.view = &view;
   m.ui.Draw(engine, view);
+  m.engine = nullptr;
+  m.view = nullptr;
   m.ui.DrawOverlay(m.overlay, view);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -16,6 +17,7 @@
 #include "engine/render/material.h"
 #include "engine/render/outline.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/model_view.h"
 
 namespace engine::gl {
 
@@ -313,7 +315,9 @@ void ScenePass::DrawShadowMap(const FrameView& view) {
 void ScenePass::Collect(Engine& engine, MeshLibrary& meshes, const FrameView& view) {
   items_.clear();
   outlines_.clear();
-  const std::set<const SceneObject*> hidden = HiddenLevels(engine, view);
+  std::set<const SceneObject*> hidden = HiddenLevels(engine, view);
+  // Models shown in a user-interface picture are drawn there, not in the world.
+  for (ModelView* inset : engine.FindAll<ModelView>()) hidden.insert(&inset->object());
   const std::map<const SceneObject*, glm::mat4> turns = BillboardTurns(engine, view);
   for (MeshRenderer* r : engine.FindAll<MeshRenderer>()) {
     if (!r->isActiveAndEnabled() || IsUnder(&r->object(), hidden)) continue;
@@ -464,6 +468,130 @@ void ScenePass::DrawBlended(const FrameView& view) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glFrontFace(GL_CW);
+}
+
+namespace {
+
+// `object`'s transform relative to `root`, one of its ancestors (or itself): the product of the
+// local transforms in between, so a root scaled to nothing still gives the models' own shape.
+glm::mat4 RelativeTo(const Transform& object, const SceneObject& root) {
+  glm::mat4 m(1.0f);
+  for (const Transform* t = &object; t && &t->object() != &root; t = t->parent())
+    m = glm::translate(glm::mat4(1.0f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+        glm::scale(glm::mat4(1.0f), t->localScale()) * m;
+  return m;
+}
+
+}  // namespace
+
+void ScenePass::DrawModelView(Engine& engine, MeshLibrary& meshes, const FrameView& view,
+                              const ModelView& modelView, glm::vec4 tint, glm::vec2 min,
+                              glm::vec2 max) {
+  // The rectangle in the target's pixels, within the target.
+  const glm::vec2 perScreen(static_cast<float>(view.width) / std::max(view.screenSize.x, 1.0f),
+                            static_cast<float>(view.height) / std::max(view.screenSize.y, 1.0f));
+  const int x0 = std::max(static_cast<int>(std::floor(min.x * perScreen.x)), 0);
+  const int y0 = std::max(static_cast<int>(std::floor(min.y * perScreen.y)), 0);
+  const int x1 = std::min(static_cast<int>(std::ceil(max.x * perScreen.x)), view.width);
+  const int y1 = std::min(static_cast<int>(std::ceil(max.y * perScreen.y)), view.height);
+  const glm::vec2 full = (max - min) * perScreen;  // the whole rectangle, also where it is cut
+  if (x1 - x0 < 2 || y1 - y0 < 2 || !(full.x >= 2.0f) || !(full.y >= 2.0f)) return;
+
+  // The models in the ModelView's own space, and the upright cylinder about its origin that
+  // holds them however they turn about it.
+  inset_.clear();
+  float reach = 0.0f;
+  float low = std::numeric_limits<float>::max();
+  float high = std::numeric_limits<float>::lowest();
+  for (MeshRenderer* r : modelView.object().GetComponentsInChildren<MeshRenderer>()) {
+    if (!r->isActiveAndEnabled()) continue;
+    const GpuMesh* mesh = meshes.Get(r->mesh(), engine);
+    if (!mesh) continue;
+    Item item;
+    item.mesh = mesh;
+    item.texture = meshes.Texture(r->material().texture, engine);
+    item.model = RelativeTo(r->transform(), modelView.object());
+    item.color = r->material().color * tint;
+    item.state = ReadDrawState(r->material());
+    item.mirrored = glm::determinant(glm::mat3(item.model)) < 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+      const glm::vec3 c((corner & 1) ? mesh->boundsMax.x : mesh->boundsMin.x,
+                        (corner & 2) ? mesh->boundsMax.y : mesh->boundsMin.y,
+                        (corner & 4) ? mesh->boundsMax.z : mesh->boundsMin.z);
+      const glm::vec3 p = glm::vec3(item.model * glm::vec4(c, 1.0f));
+      reach = std::max(reach, glm::length(glm::vec2(p.x, p.z)));
+      low = std::min(low, p.y);
+      high = std::max(high, p.y);
+    }
+    inset_.push_back(item);
+  }
+  if (inset_.empty() || !(high >= low)) return;
+  const float radius =
+      std::max(std::sqrt(reach * reach + 0.25f * (high - low) * (high - low)), 1e-3f);
+  if (!std::isfinite(radius)) return;
+
+  // The picture's camera: in front of the models (+Z), `tilt` above them, far enough that the
+  // cylinder's sphere takes up `fill` of the rectangle's shorter side.
+  const float fov = glm::radians(std::clamp(modelView.fieldOfView, 1.0f, 120.0f));
+  const float tilt = glm::radians(std::clamp(modelView.tilt, -89.0f, 89.0f));
+  const float aspect = full.x / full.y;
+  const float tanHalf = std::tan(fov * 0.5f) * std::min(aspect, 1.0f);
+  const float fill = modelView.fill > 0.01f ? modelView.fill : 0.01f;
+  const float distance = radius / (fill * tanHalf) + radius * 0.2f;
+  const glm::vec3 centre(0.0f, 0.5f * (low + high), 0.0f);
+  const glm::vec3 eye = centre + distance * glm::vec3(0.0f, std::sin(tilt), std::cos(tilt));
+  const glm::mat4 insetView = glm::lookAtLH(eye, centre, glm::vec3(0.0f, 1.0f, 0.0f));
+  const glm::mat4 projection = glm::perspectiveLH_NO(
+      fov, aspect, std::max(distance - 2.0f * radius, 0.01f), distance + 2.0f * radius);
+
+  FrameView v = view;
+  v.view = insetView;
+  v.viewProjection = projection * insetView;
+  v.cameraPosition = eye;
+  v.width = x1 - x0;
+  v.height = y1 - y0;
+  v.pointLights.clear();
+  // The sun as the main camera sees it, turned into the picture's space.
+  if (view.hasCamera) {
+    const glm::vec3 seen = glm::mat3(view.view) * view.toLight;
+    v.toLight = glm::normalize(glm::transpose(glm::mat3(insetView)) * seen);
+  }
+
+  // A part of the rectangle cut off by the target's edge keeps its projection: the viewport is
+  // the whole rectangle and the scissor the visible part.
+  glViewport(static_cast<GLint>(std::floor(min.x * perScreen.x)),
+             static_cast<GLint>(std::floor(min.y * perScreen.y)),
+             static_cast<GLsizei>(std::lround(full.x)), static_cast<GLsizei>(std::lround(full.y)));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x0, y0, x1 - x0, y1 - y0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  SetFrameUniforms(v);
+  glUniform1i(program_.Uniform("uShadows"), 0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Item& item : inset_) {
+      if (item.state.blended != (pass == 1)) continue;
+      if (pass == 0) {
+        glDisable(GL_BLEND);
+      } else {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(item.state.sourceFactor, item.state.destinationFactor, GL_ONE,
+                            GL_ONE_MINUS_SRC_ALPHA);
+      }
+      glDepthMask(item.state.depthWrite ? GL_TRUE : GL_FALSE);
+      DrawItem(item);
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glViewport(0, 0, view.width, view.height);
 }
 
 }  // namespace engine::gl

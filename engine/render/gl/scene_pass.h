@@ -14,6 +14,7 @@
 namespace engine {
 class Engine;
 class Material;
+class ModelView;
 }  // namespace engine
 
 namespace engine::gl {
@@ -51,6 +52,11 @@ class ScenePass {
     afterOpaque();
     DrawBlended(view);
   }
+  // The models below `modelView` in its rectangle, `min` to `max` in the engine's screen pixels,
+  // seen by a camera of their own and lit by the frame's sun as the main camera sees it. The
+  // world pass leaves them out. Leaves the viewport whole and depth testing off.
+  void DrawModelView(Engine& engine, MeshLibrary& meshes, const FrameView& view,
+                     const ModelView& modelView, glm::vec4 tint, glm::vec2 min, glm::vec2 max);
 
  private:
   struct Item {
@@ -85,6 +91,7 @@ class ScenePass {
   glm::mat4 lightViewProjection_{1.0f};
   bool shadows_ = false;
   std::vector<Item> items_;
+  std::vector<Item> inset_;  // the models of one ModelView
   std::vector<OutlineItem> outlines_;
 };
 

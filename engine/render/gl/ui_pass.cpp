@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <map>
 
 #include <epoxy/gl.h>
@@ -13,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/model_view.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
@@ -495,6 +497,8 @@ void UiPass::Draw(Engine& engine, const FrameView& view) {
       DrawRawImage(*raw, color, map, area.min, area.max);
     } else if (auto* text = dynamic_cast<Text*>(g)) {
       DrawText(*text, color, map, area.min, area.max, glm::length(ey) * targetPerScreen);
+    } else if (auto* models = dynamic_cast<ModelView*>(g)) {
+      DrawModelView(*models, color, map, area.min, area.max);
     }
   }
   Flush();
@@ -505,6 +509,23 @@ std::pair<glm::vec2, glm::vec2> UiPass::OverlayArea(glm::vec2 screen) {
   // The bottom-left corner: the top of the screen is where the loot count and the buttons are.
   const float unit = screen.x / 1080.0f;  // overlay sizes are for a 1080 px width
   return {glm::vec2(0.0f), glm::vec2(560.0f, 64.0f) * unit};
+}
+
+void UiPass::DrawModelView(const ModelView& view, glm::vec4 color, const Mapping& map,
+                           glm::vec2 min, glm::vec2 max) {
+  if (!drawModels_) return;
+  // What is batched so far lies under the picture.
+  Flush();
+  glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (glm::vec2 corner : {min, max, glm::vec2(min.x, max.y), glm::vec2(max.x, min.y)}) {
+    lo = glm::min(lo, map(corner));
+    hi = glm::max(hi, map(corner));
+  }
+  drawModels_(view, color, lo, hi);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
 }
 
 void UiPass::DrawOverlay(const std::string& text, const FrameView& view) {

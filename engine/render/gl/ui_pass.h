@@ -4,6 +4,7 @@
 // (see engine/render/texture.h), drawn whole or in part by their fill fraction; text is set in
 // DejaVu Sans; a button's target graphic takes the button's tint (pressed, disabled).
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@ class Diagnostics;
 class Engine;
 class Graphic;
 class Image;
+class ModelView;
 class RawImage;
 class Text;
 }  // namespace engine
@@ -33,7 +35,12 @@ class UiPass {
   UiPass(const UiPass&) = delete;
   UiPass& operator=(const UiPass&) = delete;
 
+  // Draws a ModelView's models, tinted, into its rectangle (engine screen pixels, min and max).
+  using ModelViewDrawer = std::function<void(const ModelView&, glm::vec4, glm::vec2, glm::vec2)>;
+
   bool Init(std::string& error);
+  // ModelViews are drawn in their place in the draw order by `drawModels` (none: left out).
+  void SetModelViewDrawer(ModelViewDrawer drawModels) { drawModels_ = std::move(drawModels); }
   void Draw(Engine& engine, const FrameView& view);
   // Small text on a dark strip at the bottom-left corner (the frame-time overlay).
   void DrawOverlay(const std::string& text, const FrameView& view);
@@ -94,7 +101,11 @@ class UiPass {
   // being drawn; cached, misses too.
   const Picture* LoadPicture(const std::string& path);
 
+  void DrawModelView(const ModelView& view, glm::vec4 color, const Mapping& map, glm::vec2 min,
+                     glm::vec2 max);
+
   const Engine* engine_ = nullptr;  // the engine being drawn; pictures are found through it
+  ModelViewDrawer drawModels_;
   FontCache fonts_;
   Program program_;
   unsigned vao_ = 0;
