@@ -180,6 +180,11 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
                          "OBJECT:OPERATION to call after the first frame, as a button would "
                          "(repeatable; e.g. Level:LoadAuction)");
   screenshot->add_option("--content", shot.contentDir, "Content folder")->capture_default_str();
+  screenshot->add_flag("--inspector", shot.inspector, "Draw the inspector overlay (F1) over it");
+  screenshot
+      ->add_option("--select", shot.select,
+                   "Object the inspector shows (name or A/B path; default: the burglar)")
+      ->needs("--inspector");
 
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -78,4 +78,12 @@ Picture OffscreenView::Render(engine::Engine& engine) {
   return Capture();
 }
 
+unsigned OffscreenView::framebuffer() const {
+  return target_->framebuffer();
+}
+
+glm::ivec2 OffscreenView::size() const {
+  return {target_->width(), target_->height()};
+}
+
 }  // namespace burglar

@@ -55,6 +55,9 @@ class OffscreenView {
   // Draws the engine's current state now (outside its frame) and returns it.
   Picture Render(engine::Engine& engine);
   const std::string& description() const { return description_; }
+  // The framebuffer the frames are drawn into, and its size (to draw more over a frame).
+  unsigned framebuffer() const;
+  glm::ivec2 size() const;
 
  private:
   OffscreenView();

@@ -10,6 +10,8 @@
 #include "app/engine_setup.h"
 #include "app/input_script.h"
 #include "app/input_sink.h"
+#include "app/inspector/inspector_picture.h"
+#include "app/inspector/phase_times.h"
 #include "app/render_offscreen.h"
 #include "app/simulate.h"
 #include "engine/log/game_log.h"
@@ -88,6 +90,8 @@ int RunScreenshot(const ScreenshotOptions& o, std::ostream& out, std::ostream& e
   {
     GameEngine game = CreateEngine(*types, services.services(), o.contentDir);
     view->Attach(*game.engine);
+    PhaseTimes phases;
+    if (o.inspector) game.engine->SetPhaseObserver(&phases);
     engine::LoadResult loaded = game.engine->LoadSceneNow(o.scene);
     if (!loaded) {
       err << "burglar: " << loaded.error.ToString() << "\n";
@@ -112,6 +116,16 @@ int RunScreenshot(const ScreenshotOptions& o, std::ostream& out, std::ostream& e
     }
     if (o.seconds > kFrameStep)
       RunFrames(*game.engine, sink, rest, o.seconds - kFrameStep, bot.get());
+    if (o.inspector) {
+      game.engine->SetPhaseObserver(nullptr);
+      if (std::string problem =
+              DrawInspectorPicture(*view, *game.engine, o.select, trace.lines(), &phases);
+          !problem.empty()) {
+        view->Detach(*game.engine);
+        err << "burglar: " << problem << "\n";
+        return 1;
+      }
+    }
     Picture shot = view->Capture();
     view->Detach(*game.engine);
     if (!engine::WritePng(o.out, shot.width, shot.height, shot.rgba, error)) {

@@ -27,10 +27,14 @@ struct ScreenshotOptions {
   // "Object:Operation" pairs called after the first frame, as a button bound to them would.
   std::vector<std::string> calls;
   std::filesystem::path contentDir;
+  // Draw the inspector overlay over the picture, with `select` selected: an object's name or
+  // "A/B" path; the burglar when empty.
+  bool inspector = false;
+  std::string select;
 };
 
-// Exit status 0 written, 1 the run failed (scene would not load, no OpenGL, file not written),
-// 2 a bad option (nothing was run and no save was touched).
+// Exit status 0 written, 1 the run failed (scene would not load, no OpenGL, file not written,
+// no object to select), 2 a bad option (nothing was run and no save was touched).
 int RunScreenshot(const ScreenshotOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace burglar

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/engine_setup.h"
+#include "app/inspector/window_inspector.h"
 #include "app/render_offscreen.h"
 #include "app/window_input.h"
 #include "app/window_log.h"
@@ -60,6 +61,7 @@ struct WindowGame::Impl {
   std::unique_ptr<WindowLog> log;
   std::unique_ptr<DesktopServices> services;
   std::unique_ptr<engine::TypeRegistry> types;
+  WindowInspector inspector;  // F1, F5: outlives the engine, goes before the GL context
   GameEngine game;
   std::unique_ptr<WindowInput> input;
   bool fullscreen = false;
@@ -108,8 +110,11 @@ std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options, std::
   m.services = std::make_unique<DesktopServices>(
       options.save.value_or(engine::DefaultSettingsPath(game::core::kGameName)), &m.log->log());
   m.types = CreateTypeRegistry();
-  m.game = CreateEngine(*m.types, m.services->services(), options.contentDir, m.mixer.get());
+  engine::Services services = m.services->services();
+  services.log = &m.inspector.WrapLog(*services.log);
+  m.game = CreateEngine(*m.types, services, options.contentDir, m.mixer.get());
   m.input = std::make_unique<WindowInput>(*m.game.engine, *m.game.media.input);
+  m.inspector.Attach(*m.game.engine, *m.input, m.surface->window(), err);
   g->Resize();
   m.game.media.render->SetBackend(m.renderer.get());
   engine::LoadResult loaded = m.game.engine->LoadSceneNow(options.scene);
@@ -139,7 +144,7 @@ bool WindowGame::PollEvents() {
     if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                       e.window.event == SDL_WINDOWEVENT_RESIZED))
       Resize();
-    m.input->Handle(e);
+    if (!m.inspector.Handle(e)) m.input->Handle(e);
   }
   if (m.input->TakeOverlayToggle()) {
     m.overlay = !m.overlay;
@@ -158,6 +163,7 @@ bool WindowGame::PollEvents() {
 void WindowGame::Step(float dt) {
   impl_->input->BeforeFrame(dt);
   impl_->game.engine->Step(dt);
+  impl_->inspector.Draw(impl_->surface->drawableSize());
 }
 
 void WindowGame::Present() {

@@ -23,6 +23,14 @@ find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+# Dear ImGui's SDL2 and OpenGL3 backends are not in the library: their headers sit in the
+# include folder's backends/, their sources beside the package's examples. Only the window's
+# inspector compiles them (app/CMakeLists.txt).
+find_path(IMGUI_BACKEND_INCLUDE_DIR imgui_impl_sdl.h PATH_SUFFIXES imgui/backends REQUIRED)
+find_path(IMGUI_BACKEND_SOURCE_DIR imgui_impl_sdl.cpp
+  PATHS /usr/share/doc/libimgui-dev/examples/backends NO_DEFAULT_PATH REQUIRED)
+target_include_directories(PkgConfig::IMGUI INTERFACE "${IMGUI_BACKEND_INCLUDE_DIR}")
 
 if(BURGLAR_TESTS)
   find_package(GTest REQUIRED)

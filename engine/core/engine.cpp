@@ -105,7 +105,15 @@ template <class Fn>
 void EachSubsystem(Engine::Impl& m, Fn&& fn) {
   for (std::size_t i = 0; i < m.subsystems.size(); ++i) fn(*m.subsystems[i].second);
 }
+void EnterPhase(Engine::Impl& m, int phase) {
+  m.phase = phase;
+  if (m.phaseObserver) m.phaseObserver->PhaseBegins(phase);
+}
 }  // namespace
+
+void Engine::SetPhaseObserver(PhaseObserver* observer) {
+  impl_->phaseObserver = observer;
+}
 
 void Engine::Step(float dt) {
   Impl& m = *impl_;
@@ -122,11 +130,11 @@ void Engine::Step(float dt) {
   m.sequenceClock = SequenceClock{m.time.frameCount, m.clock, true, false};
 
   // 0. OnStart for behaviours that have not started yet.
-  m.phase = 0;
+  EnterPhase(m, 0);
   EI::StartPending(m);
 
   // 1. Physics steps until the physics clock has caught up with game time.
-  m.phase = 1;
+  EnterPhase(m, 1);
   const double fixed = m.time.fixedDeltaTime;
   for (int steps = 0; m.fixedClock + fixed <= m.clock + kTimeEpsilon; ++steps) {
     if (steps == kMaxPhysicsStepsPerFrame) {
@@ -143,36 +151,36 @@ void Engine::Step(float dt) {
   }
 
   // 2. Input.
-  m.phase = 2;
+  EnterPhase(m, 2);
   EachSubsystem(m, [&](Subsystem& s) { s.DispatchInput(); });
 
   // 3. OnStart for behaviours created during physics and input, then OnFrame.
-  m.phase = 3;
+  EnterPhase(m, 3);
   EI::StartPending(m);
   EI::FrameHook(m);
 
   // 4. Timed sequences.
-  m.phase = 4;
+  EnterPhase(m, 4);
   m.sequences.ResumeDue();
 
   // 5. Navigation, animation, audio.
-  m.phase = 5;
+  EnterPhase(m, 5);
   EachSubsystem(m, [&](Subsystem& s) { s.UpdateNavigation(dt); });
   EachSubsystem(m, [&](Subsystem& s) { s.UpdateAnimation(dt); });
   EachSubsystem(m, [&](Subsystem& s) { s.UpdateAudio(dt); });
 
   // 6. OnAfterFrame.
-  m.phase = 6;
+  EnterPhase(m, 6);
   EI::AfterFrameHook(m);
 
   // 7. Render, then sequences waiting for the end of the frame.
-  m.phase = 7;
+  EnterPhase(m, 7);
   EachSubsystem(m, [&](Subsystem& s) { s.Render(); });
   m.sequenceClock.pastEndOfFrame = true;
   m.sequences.ResumeEndOfFrame();
 
   // 8. End of frame: deferred destroys, then a requested scene load.
-  m.phase = 8;
+  EnterPhase(m, 8);
   EachSubsystem(m, [&](Subsystem& s) { s.EndFrame(); });
   m.inEndPhase = true;
   EI::RunPendingDestroys(m);
@@ -187,7 +195,7 @@ void Engine::Step(float dt) {
   m.inEndPhase = false;
 
   ++m.time.frameCount;
-  m.phase = -1;
+  EnterPhase(m, -1);
   m.sequenceClock = SequenceClock{m.time.frameCount, m.clock, false, false};
 }
 

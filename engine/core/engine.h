@@ -26,6 +26,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/load_result.h"
+#include "engine/core/phase_observer.h"
 #include "engine/core/reflection.h"
 #include "engine/core/services.h"
 #include "engine/core/subsystem.h"
@@ -58,6 +59,8 @@ class Engine {
 
   // Runs one frame of `dt` game seconds.
   void Step(float dt);
+  // Null for none; the observer must outlive the engine or be unset first.
+  void SetPhaseObserver(PhaseObserver* observer);
 
   const Time& time() const;
   const Services& services() const;  // every pointer set (defaults filled in)

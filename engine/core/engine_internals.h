@@ -38,7 +38,8 @@ struct Engine::Impl {
   double clock = 0.0;       // [Units: s] game time
   double fixedClock = 0.0;  // [Units: s] game time the physics steps have reached
   int phase = -1;           // frame phase while inside Step, else -1
-  int hookDepth = 0;        // callbacks into behaviours on the stack
+  PhaseObserver* phaseObserver = nullptr;
+  int hookDepth = 0;  // callbacks into behaviours on the stack
   SequenceClock sequenceClock;
   SequenceScheduler sequences{sequenceClock, hookDepth};
 

@@ -81,6 +81,16 @@ void FieldCodec<glm::quat>::Read(const FieldSource& s, glm::quat& v, LoadContext
   if (ReadFloats<3>(s, f, ctx)) v = EulerToQuat({f[0], f[1], f[2]});
 }
 
+std::string DescribeObject(const Object* object) {
+  if (!object) return "null";
+  if (const auto* o = dynamic_cast<const SceneObject*>(object)) return o->path();
+  if (const auto* c = dynamic_cast<const Component*>(object)) {
+    const TypeInfo* info = c->engine().types().Of(*c);
+    return c->object().path() + " (" + (info ? info->name : std::string("component")) + ")";
+  }
+  return "object";
+}
+
 void ReadObjectPath(const FieldSource& s, LoadContext& ctx,
                     std::function<std::string(SceneObject& target)> assign,
                     std::function<void()> clear) {

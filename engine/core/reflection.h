@@ -24,6 +24,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/field_value.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -183,6 +184,14 @@ struct FieldCodec<Binding> {
   static void Read(const FieldSource& s, Binding& v, LoadContext& ctx);
   static void Remap(Binding& v, const CloneMap& map);  // target and object argument
 };
+template <>
+struct FieldValueTraits<Binding> {
+  static FieldValue Get(const Binding& b) {
+    if (b.operation.empty()) return FieldText{"none"};
+    return FieldText{DescribeObject(HandleTable::Resolve(b.target.id())) + " : " + b.operation};
+  }
+  static bool Set(Binding&, const FieldValue&) { return false; }
+};
 
 enum class ArgumentKind : uint8_t { None, Bool, Int, Float, String, Object };
 
@@ -191,6 +200,9 @@ struct FieldInfo {
   std::function<void(Component&, const FieldSource&, LoadContext&)> read;
   std::function<void(const Component& from, Component& to)> copy;
   std::function<void(Component&, const CloneMap&)> remap;
+  // For tools: the field's value now, and writing one (false when refused; see field_value.h).
+  std::function<FieldValue(const Component&)> get;
+  std::function<bool(Component&, const FieldValue&)> set;
 };
 
 struct OperationInfo {
@@ -253,6 +265,12 @@ class TypeBuilder {
                   },
                   [member](Component& c, const CloneMap& map) {
                     FieldCodec<M>::Remap(static_cast<T&>(c).*member, map);
+                  },
+                  [member](const Component& c) {
+                    return FieldValueTraits<M>::Get(static_cast<const T&>(c).*member);
+                  },
+                  [member](Component& c, const FieldValue& v) {
+                    return FieldValueTraits<M>::Set(static_cast<T&>(c).*member, v);
                   }});
     return *this;
   }

@@ -48,6 +48,7 @@ class SqliteSettings final : public StoredSettings {
   std::string GetString(const std::string& key, const std::string& fallback = "") const override;
   void SetString(const std::string& key, const std::string& value) override;
   bool HasKey(const std::string& key) const override;
+  std::map<std::string, StoredValue> Entries() const override { return values_.Entries(); }
   void BeginBatch() override;
   void EndBatch() override;
 

@@ -5,9 +5,13 @@
 // commits them as one transaction when the outermost batch closes, so a crash leaves the state
 // before the batch or after it, never part of it. Batches nest; reads see every write at once.
 #include <cstdint>
+#include <map>
 #include <string>
+#include <variant>
 
 namespace engine {
+
+using StoredValue = std::variant<int32_t, std::string>;
 
 class StoredSettings {
  public:
@@ -17,6 +21,8 @@ class StoredSettings {
   virtual std::string GetString(const std::string& key, const std::string& fallback = "") const = 0;
   virtual void SetString(const std::string& key, const std::string& value) = 0;
   virtual bool HasKey(const std::string& key) const = 0;
+  // Every key held with its value, in key order (tools that show the save).
+  virtual std::map<std::string, StoredValue> Entries() const = 0;
 
   // Used through SettingsBatch; a store that keeps nothing on disk has nothing to group.
   virtual void BeginBatch() {}

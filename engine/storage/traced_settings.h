@@ -31,6 +31,7 @@ class TracedSettings final : public StoredSettings {
     Record(key, value);
   }
   bool HasKey(const std::string& key) const override { return inner_.HasKey(key); }
+  std::map<std::string, StoredValue> Entries() const override { return inner_.Entries(); }
 
   void BeginBatch() override {
     ++depth_;

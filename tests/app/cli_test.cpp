@@ -81,6 +81,7 @@ TEST(CommandLine, BadInputExitsWithTwoAndOneMessageAndTouchesNoSave) {
       {{"simulate", "--trace", dir.path().string()}, "is a folder"},
       {{"simulate", "--content", (dir / "nothing").string()}, "content folder"},
       {{"check-content", "--content", (dir / "nothing").string()}, "content folder"},
+      {{"screenshot", "--out", (dir / "s.png").string(), "--select", "Car_01"}, "--inspector"},
   };
   for (const auto& c : cases) {
     for (bool explicitSave : {true, false}) {

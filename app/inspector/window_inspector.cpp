@@ -1,0 +1,102 @@
+#include "app/inspector/window_inspector.h"
+
+#include <SDL.h>
+
+#include <ostream>
+
+#include "app/window_input.h"
+#include "engine/core/engine.h"
+
+namespace burglar {
+
+namespace {
+uint32_t ButtonBit(uint8_t button) {
+  return button < 32 ? 1u << button : 0u;
+}
+}  // namespace
+
+engine::GameLog& WindowInspector::WrapLog(engine::GameLog& inner) {
+  tail_.emplace(inner);
+  return *tail_;
+}
+
+void WindowInspector::Attach(engine::Engine& engine, WindowInput& input, SDL_Window* window,
+                             std::ostream& err) {
+  inspector_.emplace(engine);
+  input_ = &input;
+  std::string error;
+  overlay_ = InspectorOverlay::Create(window, SDL_GL_GetCurrentContext(), error);
+  if (!overlay_) err << "burglar: " << error << "; F1 shows no inspector\n";
+}
+
+void WindowInspector::Show(bool shown) {
+  if (!overlay_ || !inspector_) return;
+  shown_ = shown;
+  picking_ = false;
+  gameButtons_ = 0;
+  // Timed only while shown: hidden, the frame is exactly the one without an inspector.
+  inspector_->engine().SetPhaseObserver(shown ? &phases_ : nullptr);
+  if (shown) input_->ReleaseAll();  // a held drag would otherwise never end
+}
+
+bool WindowInspector::Handle(const SDL_Event& event) {
+  if (!inspector_) return false;
+  if (event.type == SDL_KEYDOWN && !event.key.repeat && !(shown_ && overlay_->wantsKeyboard())) {
+    if (event.key.keysym.scancode == SDL_SCANCODE_F1) {
+      Show(!shown_);
+      return true;
+    }
+    if (event.key.keysym.scancode == SDL_SCANCODE_F5) {
+      if (!inspector_->Reload().empty()) Show(true);
+      return true;
+    }
+  }
+  if (!shown_) return false;
+  overlay_->Process(event);
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (overlay_->wantsPointer()) return true;
+      if (event.button.button == SDL_BUTTON_LEFT && overlay_->picking()) {
+        picking_ = true;
+        inspector_->Pick(input_->ToScreen(static_cast<float>(event.button.x),
+                                          static_cast<float>(event.button.y)));
+        return true;
+      }
+      gameButtons_ |= ButtonBit(event.button.button);
+      return false;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT && picking_) {
+        picking_ = false;
+        return true;
+      }
+      if (gameButtons_ & ButtonBit(event.button.button)) {  // the game had the press
+        gameButtons_ &= ~ButtonBit(event.button.button);
+        return false;
+      }
+      return overlay_->wantsPointer();
+    case SDL_MOUSEMOTION:
+      return picking_ || overlay_->wantsPointer();
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      return overlay_->wantsPointer();
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+      return overlay_->wantsKeyboard();
+    default:
+      return false;
+  }
+}
+
+void WindowInspector::Draw(glm::ivec2 drawableSize) {
+  if (!shown_ || !overlay_ || !inspector_) return;
+  OverlayFeeds feeds;
+  feeds.phases = &phases_;
+  if (tail_)
+    for (const std::string& line : tail_->lines()) feeds.lines.emplace_back(line);
+  overlay_->Draw(*inspector_, feeds, drawableSize);
+}
+
+}  // namespace burglar
