@@ -198,6 +198,10 @@ WindowInput& WindowGame::input() {
   return *impl_->input;
 }
 
+WindowInspector& WindowGame::inspector() {
+  return impl_->inspector;
+}
+
 void WindowGame::ShowFrameTimes(const std::string& text) {
   if (impl_->overlay) impl_->renderer->SetOverlayText(text);
 }

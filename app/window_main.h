@@ -19,6 +19,7 @@ namespace burglar {
 
 struct Picture;
 class WindowInput;
+class WindowInspector;
 
 struct WindowOptions {
   int width = 540;   // [Units: px] portrait by default
@@ -53,6 +54,7 @@ class WindowGame {
 
   engine::Engine& engine();
   WindowInput& input();
+  WindowInspector& inspector();  // F1, F5
   bool vsync() const;
   bool fullscreen() const;
   glm::ivec2 drawableSize() const;  // [Units: px] the window's picture

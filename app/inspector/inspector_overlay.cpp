@@ -230,6 +230,20 @@ void InspectorOverlay::Process(const SDL_Event& event) {
   if (!sdlBackend_) return;
   ContextScope scope(context_);
   ImGui_ImplSDL2_ProcessEvent(&event);
+  if (event.type == SDL_MOUSEMOTION) {
+    mouse_ = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+    mouseKnown_ = true;
+  } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+    mouse_ = {static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+    mouseKnown_ = true;
+  } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) {
+    mouseKnown_ = false;
+  }
+}
+
+bool InspectorOverlay::OverPanel(glm::vec2 point) const {
+  return point.x >= panelMin_.x && point.y >= panelMin_.y && point.x < panelMax_.x &&
+         point.y < panelMax_.y;
 }
 
 bool InspectorOverlay::wantsPointer() const {
@@ -248,6 +262,7 @@ void InspectorOverlay::Draw(Inspector& inspector, const OverlayFeeds& feeds, glm
   ImGui_ImplOpenGL3_NewFrame();
   if (sdlBackend_) {
     ImGui_ImplSDL2_NewFrame();
+    if (mouseKnown_) ImGui::GetIO().MousePos = ImVec2(mouse_.x, mouse_.y);
   } else {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(size.x), static_cast<float>(size.y));
@@ -268,7 +283,11 @@ void InspectorOverlay::Build(Inspector& inspector, const OverlayFeeds& feeds) {
       ImVec2(std::min(display.x - 12.0f, std::max(300.0f, display.x * 0.62f)), display.y - 12.0f),
       ImGuiCond_Once);
   ImGui::SetNextWindowBgAlpha(0.88f);
-  if (!ImGui::Begin("Inspector (F1 closes, F5 reloads the scene)")) {
+  const bool open = ImGui::Begin("Inspector (F1 closes, F5 reloads the scene)");
+  const ImVec2 at = ImGui::GetWindowPos(), extent = ImGui::GetWindowSize();
+  panelMin_ = {at.x, at.y};
+  panelMax_ = {at.x + extent.x, at.y + extent.y};
+  if (!open) {
     ImGui::End();
     return;
   }

@@ -43,6 +43,8 @@ class InspectorOverlay {
   // Whether the pointer or the keyboard is the overlay's (over one of its panels, typing into
   // a field), as of the last frame drawn.
   bool wantsPointer() const;
+  // Whether window point (x, y) (SDL's window coordinates) is on the panel as last drawn.
+  bool OverPanel(glm::vec2 point) const;
   bool wantsKeyboard() const;
   // Whether a click in the 3D view picks the object under it (a checkbox on the panel).
   bool picking() const { return picking_; }
@@ -60,6 +62,12 @@ class InspectorOverlay {
   bool sdlBackend_ = false;
   bool glBackend_ = false;
   bool picking_ = true;
+  glm::vec2 panelMin_{0.0f};
+  glm::vec2 panelMax_{0.0f};
+  // The pointer as the window's events last placed it: ImGui's SDL backend reads the pointer
+  // from SDL's state only while the window has the keyboard focus.
+  glm::vec2 mouse_{0.0f};
+  bool mouseKnown_ = false;
 };
 
 // The colour the selected object's name is written in at the top of the panel (RGBA 0..1).

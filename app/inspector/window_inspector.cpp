@@ -41,7 +41,8 @@ void WindowInspector::Show(bool shown) {
 
 bool WindowInspector::Handle(const SDL_Event& event) {
   if (!inspector_) return false;
-  if (event.type == SDL_KEYDOWN && !event.key.repeat && !(shown_ && overlay_->wantsKeyboard())) {
+  // F1 and F5 are always the inspector's: no field takes them as text.
+  if (event.type == SDL_KEYDOWN && !event.key.repeat) {
     if (event.key.keysym.scancode == SDL_SCANCODE_F1) {
       Show(!shown_);
       return true;
@@ -55,7 +56,9 @@ bool WindowInspector::Handle(const SDL_Event& event) {
   overlay_->Process(event);
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
-      if (overlay_->wantsPointer()) return true;
+      if (overlay_->wantsPointer() || overlay_->OverPanel({static_cast<float>(event.button.x),
+                                                           static_cast<float>(event.button.y)}))
+        return true;
       if (event.button.button == SDL_BUTTON_LEFT && overlay_->picking()) {
         picking_ = true;
         inspector_->Pick(input_->ToScreen(static_cast<float>(event.button.x),

@@ -1,6 +1,7 @@
 // Behaviour every settings store shares, run against each implementation.
 #include <climits>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,21 @@ TEST_P(SettingsStore, WritingTheOtherKindReplacesTheValue) {
   EXPECT_EQ(store->GetString("k", "none"), "none");
   store->SetInt("k", 8);
   EXPECT_EQ(store->GetInt("k"), 8);
+}
+
+TEST_P(SettingsStore, EntriesListEveryKeyWithItsValueOfTheKindLastWritten) {
+  EXPECT_TRUE(store->Entries().empty());
+  store->SetInt("level", 3);
+  store->SetString("version", "0.1.0");
+  store->SetString("k", "text");
+  store->SetInt("k", 8);
+  {
+    SettingsBatch batch(*store);
+    store->SetInt("LevelFake", 12);
+  }
+  const std::map<std::string, StoredValue> expected = {
+      {"LevelFake", 12}, {"k", 8}, {"level", 3}, {"version", std::string("0.1.0")}};
+  EXPECT_EQ(store->Entries(), expected);
 }
 
 TEST_P(SettingsStore, ABatchIsReadAtOnceAndKeptWhole) {
