@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <ostream>
+#include <utility>
 
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
@@ -147,6 +148,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   WindowOptions window;
   window.contentDir = DefaultContentDir();
   std::string windowSize = "540x960", windowSave;
+  std::string playTrace, playRecord, playReplay;
+  uint64_t windowSeed = 1;
   auto* play = app.add_subcommand("play", "Play in a window (what burglar does with a display)");
   AddSizeOption(play, windowSize, "Window size in pixels");
   play->add_flag("--fullscreen", window.fullscreen, "Fill the screen");
@@ -154,6 +157,14 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
                  "Print the game's log lines here too (they always go to the state folder)");
   play->add_option("--save", windowSave, "Settings database (default: the data folder's)");
   play->add_option("--content", window.contentDir, "Content folder")->capture_default_str();
+  play->add_option("--scene", window.scene, "Scene to start from: 0 launch, 1-6 levels")
+      ->check(WholeNumber(0, kLastScene));
+  play->add_option("--seed", windowSeed, "Seed of the random numbers (default: a fresh one)")
+      ->check(kSeed);
+  play->add_option("--trace", playTrace, "Write the trace here, as simulate does");
+  play->add_option("--record", playRecord, "Write the session here, as an input script");
+  play->add_option("--replay", playReplay, "Play this input script (Space, '.', '[', ']')");
+  play->add_flag("--autoplay", window.autoplay, "Let the bot play");
 
   ScreenshotOptions shot;
   shot.contentDir = DefaultContentDir();
@@ -205,7 +216,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
           ? EmptyFileOption(*sim, {"--input", "--save", "--trace"}, {&input, &save, &trace})
       : screenshot->parsed()
           ? EmptyFileOption(*screenshot, {"--input", "--save"}, {&shotInput, &shotSave})
-      : play->parsed() ? EmptyFileOption(*play, {"--save"}, {&windowSave})
+      : play->parsed() ? EmptyFileOption(*play, {"--save", "--trace", "--record", "--replay"},
+                                         {&windowSave, &playTrace, &playRecord, &playReplay})
                        : "";
   if (!emptyName.empty()) {
     err << "burglar: " << emptyName << "\n";
@@ -216,6 +228,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     if (!input.empty()) simulate.input = input;
     if (!save.empty()) simulate.save = save;
     if (!trace.empty()) simulate.trace = trace;
+    simulate.sceneGiven = sim->count("--scene") > 0;
+    simulate.seedGiven = sim->count("--seed") > 0;
+    simulate.secondsGiven = sim->count("--seconds") > 0;
     return RunSimulate(simulate, err);
   }
   if (check->parsed()) return RunCheckContent(checkDir, out, err);
@@ -229,6 +244,12 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
   ParseSize(windowSize, window.width, window.height);
   if (!windowSave.empty()) window.save = windowSave;
+  window.sceneGiven = play->count("--scene") > 0;
+  if (play->count("--seed") > 0) window.seed = windowSeed;
+  for (auto [text, file] : {std::pair{&playTrace, &window.trace},
+                            {&playRecord, &window.record},
+                            {&playReplay, &window.replay}})
+    if (!text->empty()) *file = *text;
   if (play->parsed()) {
     // Without a display a window would only be drawn offscreen, for nobody, until killed.
     if (!windows.DisplayAvailable()) {

@@ -54,32 +54,54 @@ engine::Services HeadlessServices::services() {
   return s;
 }
 
-namespace {
-
 uint64_t FreshSeed() {
   std::random_device device;
   return (static_cast<uint64_t>(device()) << 32) ^ device();
 }
 
-}  // namespace
+void DesktopServices::Log::Write(std::string_view line) {
+  if (log_)
+    log_->Write(line);
+  else
+    stdout_.Write(line);
+  trace_.Log(line);
+}
 
 DesktopServices::DesktopServices(const std::filesystem::path& savePath, engine::GameLog* log)
-    : log_(log ? log : &stdoutLog_),
-      settings_(savePath, &diagnostics_),
-      random_(FreshSeed()),
-      analytics_(engine::FileAnalytics::DefaultFile(savePath.parent_path()), &analyticsProblem_) {
+    : DesktopServices(savePath, FreshSeed(), nullptr,
+                      std::make_unique<engine::Trace>(nullptr, /*keepLines=*/false), log) {}
+
+DesktopServices::DesktopServices(const std::filesystem::path& savePath, uint64_t seed,
+                                 engine::Trace& trace, engine::GameLog* log)
+    : DesktopServices(savePath, seed, &trace, nullptr, log) {}
+
+DesktopServices::DesktopServices(const std::filesystem::path& savePath, uint64_t seed,
+                                 engine::Trace* trace, std::unique_ptr<engine::Trace> own,
+                                 engine::GameLog* log)
+    : ownTrace_(std::move(own)),
+      trace_(trace ? *trace : *ownTrace_),
+      log_(log, trace_),
+      save_(savePath, &diagnostics_),
+      settings_(save_, trace_),
+      haptics_(&trace_),
+      random_(seed),
+      analytics_(engine::FileAnalytics::DefaultFile(savePath.parent_path()), &analyticsProblem_),
+      tracedAnalytics_(&trace_),
+      // The traced clients answer, as in a headless run.
+      analyticsTee_(tracedAnalytics_.clients(), analytics_.clients()) {
   if (!analyticsProblem_.empty()) diagnostics_.Warn(analyticsProblem_);
 }
 
 engine::Services DesktopServices::services() {
   engine::Services s;
-  s.log = log_;
+  s.log = &log_;
   s.diagnostics = &diagnostics_;
   s.settings = &settings_;
   s.haptics = &haptics_;
   s.random = &random_;
   s.reachability = &reachability_;
-  s.AttachAnalytics(analytics_.clients());
+  s.AttachAnalytics(analyticsTee_.clients());
+  s.trace = &trace_;
   return s;
 }
 

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/analytics_tee.h"
 #include "engine/audio/audio_output.h"
 #include "engine/core/engine.h"
 #include "engine/log/game_log.h"
@@ -59,24 +61,51 @@ class HeadlessServices {
 
 // The services of the window: the game log into `log` (standard output when null), settings in
 // the SQLite database at `savePath`, analytics appended to a local JSON-lines file beside it, no
-// vibration motor.
+// vibration motor. Everything the game does that leaves the process also goes into `trace`, line
+// for line as a headless run with the same seed would record it (the form without a trace keeps
+// one of its own that nobody reads, and takes a fresh seed).
 class DesktopServices {
  public:
   explicit DesktopServices(const std::filesystem::path& savePath, engine::GameLog* log = nullptr);
+  DesktopServices(const std::filesystem::path& savePath, uint64_t seed, engine::Trace& trace,
+                  engine::GameLog* log = nullptr);
   engine::Services services();
-  const engine::SqliteSettings& save() const { return settings_; }
+  const engine::SqliteSettings& save() const { return save_; }
+  engine::Trace& trace() { return trace_; }
 
  private:
-  engine::StdoutGameLog stdoutLog_;
-  engine::GameLog* log_;
+  DesktopServices(const std::filesystem::path& savePath, uint64_t seed, engine::Trace* trace,
+                  std::unique_ptr<engine::Trace> own, engine::GameLog* log);
+
+  // The game log into the given log (standard output when none) and into the trace.
+  class Log final : public engine::GameLog {
+   public:
+    Log(engine::GameLog* log, engine::Trace& trace) : log_(log), trace_(trace) {}
+    void Write(std::string_view line) override;
+
+   private:
+    engine::StdoutGameLog stdout_;
+    engine::GameLog* log_;
+    engine::Trace& trace_;
+  };
+
+  std::unique_ptr<engine::Trace> ownTrace_;
+  engine::Trace& trace_;
+  Log log_;
   engine::StderrDiagnostics diagnostics_;
-  engine::SqliteSettings settings_;
-  engine::NullHaptics haptics_;
+  engine::SqliteSettings save_;
+  engine::TracedSettings settings_;
+  engine::RecordingHaptics haptics_;
   engine::SeededRandom random_;
   engine::FixedReachability reachability_;
   std::string analyticsProblem_;
   engine::FileAnalytics analytics_;
+  engine::RecordingAnalytics tracedAnalytics_;
+  AnalyticsTee analyticsTee_;
 };
+
+// A seed for a session nobody gave one: different every time.
+uint64_t FreshSeed();
 
 struct GameEngine {
   std::unique_ptr<engine::Engine> engine;

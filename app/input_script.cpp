@@ -109,6 +109,9 @@ class ScriptReader {
 
     Json parsed = Json::parse(line, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded()) return Fail("not valid JSON");
+    if (parsed.is_object() && parsed.contains("session")) return Session(parsed);
+    if (script_.end) return Fail("nothing may follow the recording's end line");
+    if (IsEnd(parsed)) return End(parsed);
     InputEvent event;
     if (std::string problem = ReadEvent(parsed, event); !problem.empty()) return Fail(problem);
     if (!script_.events.empty() && event.t < script_.events.back().t) {
@@ -122,8 +125,46 @@ class ScriptReader {
   InputScript Take() { return std::move(script_); }
 
  private:
+  // {"session": {...}}: only the first line may say where a recording began.
+  bool Session(const Json& parsed) {
+    if (number_ != 1) return Fail("a session line must be the first line of the file");
+    if (parsed.size() != 1) return Fail("a session line holds nothing but \"session\"");
+    SessionStart start;
+    if (std::string problem = ReadSessionStart(parsed["session"], start); !problem.empty())
+      return Fail(problem);
+    script_.session = std::move(start);
+    return true;
+  }
+
+  static bool IsEnd(const Json& parsed) {
+    return parsed.is_object() && parsed.contains("op") && parsed["op"] == "end";
+  }
+
+  // {"t": T, "op": "end"}: a recording's last line.
+  bool End(const Json& parsed) {
+    if (!script_.session) {
+      number_ = 1;
+      return Fail(
+          "a recording must begin with its session line (scene, seed and save) and this one "
+          "has none");
+    }
+    if (parsed.size() != 2 || !parsed.contains("t"))
+      return Fail("an end line holds \"t\" and \"op\" only");
+    if (!parsed["t"].is_number() || !std::isfinite(parsed["t"].get<double>()) ||
+        parsed["t"].get<double>() < 0)
+      return Fail("\"t\" must be 0 or more seconds");
+    const double t = parsed["t"].get<double>();
+    if (!script_.events.empty() && t < script_.events.back().t)
+      return Fail(
+          fmt::format("time {} is before the previous line's {}", t, script_.events.back().t));
+    script_.end = t;
+    return true;
+  }
+
   bool Fail(std::string message) {
     script_.events.clear();
+    script_.session.reset();
+    script_.end.reset();
     script_.error = InputScriptError{file_, number_, std::move(message)};
     return false;
   }

@@ -5,6 +5,12 @@
 //   {"t": 0.6, "op": "move", "x": 560, "y": 420}
 //   {"t": 1.0, "op": "up", "x": 560, "y": 420}
 //   {"t": 2.0, "op": "click", "target": "PlayButton"}
+// A recorded session adds a first line saying where it began and a last one with its end (see
+// app/record/session_start.h):
+//   {"session": {"scene": 0, "seed": 1234, "save": {"level": 3}}}
+//   {"t": 42.5, "op": "end"}
+// A script with an end line must begin with a session line, a session line must be the first
+// line and nothing may follow the end line.
 // Blank lines are skipped. A line is at most kMaxInputLineBytes long and a script holds at most
 // kMaxInputEvents events; past either it is refused at that line, before more of it is read.
 #include <cstddef>
@@ -15,6 +21,8 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "app/record/session_start.h"
 
 namespace burglar {
 
@@ -45,6 +53,8 @@ struct InputScriptError {
 struct InputScript {
   std::vector<InputEvent> events;
   std::optional<InputScriptError> error;  // set when the script cannot be used
+  std::optional<SessionStart> session;    // a recording's first line
+  std::optional<double> end;              // [Units: s] a recording's end, when it has one
 };
 
 // Parses script text; `file` names it in errors.

@@ -13,6 +13,7 @@
 #include "app/autoplay.h"
 #include "app/engine_setup.h"
 #include "app/input_sink.h"
+#include "app/temp_folder.h"
 #include "engine/log/game_log.h"
 #include "engine/platform/simulated_clock.h"
 #include "engine/storage/settings_path.h"
@@ -30,10 +31,42 @@ struct CheckedRun {
   std::string error;  // "" when the run can go ahead
   InputScript script;
   std::unique_ptr<std::ofstream> traceFile;
+  int scene = 0;
+  uint64_t seed = 1;
+  double seconds = 0.0;                   // [Units: s]
+  std::optional<fs::path> save;           // the data folder's when unset
+  std::unique_ptr<TempFolder> freshSave;  // a recording's own save, when no file was named
 };
+
+// A recorded session's start replaces the command line's scene, seed and length.
+std::string TakeSession(const SimulateOptions& o, CheckedRun& run) {
+  const SessionStart& start = *run.script.session;
+  if (o.sceneGiven || o.seedGiven)
+    return fmt::format("--{} cannot be given with the recording {}, which names its own",
+                       o.sceneGiven ? "scene" : "seed", o.input->string());
+  run.scene = start.scene;
+  run.seed = start.seed;
+  if (!o.secondsGiven && run.script.end) {
+    if (*run.script.end > kMaxRunSeconds)
+      return fmt::format("the recording {} ends after {} s, more than the most, {}",
+                         o.input->string(), *run.script.end, kMaxRunSeconds);
+    run.seconds = *run.script.end;
+  }
+  std::error_code ec;
+  if (o.save && fs::exists(*o.save, ec))
+    return fmt::format(
+        "--save {} exists: a recording plays on a fresh save of its own values, so name a new "
+        "file or leave --save out",
+        o.save->string());
+  return "";
+}
 
 CheckedRun Check(const SimulateOptions& o) {
   CheckedRun run;
+  run.scene = o.scene;
+  run.seed = o.seed;
+  run.seconds = o.seconds;
+  run.save = o.save;
   if (o.scene < 0 || o.scene > kLastScene) {
     run.error =
         fmt::format("scene {} does not exist: scenes are numbered 0 to {}", o.scene, kLastScene);
@@ -55,8 +88,19 @@ CheckedRun Check(const SimulateOptions& o) {
       return run;
     }
   }
+  if (o.input) {
+    run.script = LoadInputScript(*o.input);
+    if (run.script.error) {
+      run.error = "input script " + run.script.error->ToString();
+      return run;
+    }
+    if (run.script.session) {
+      run.error = TakeSession(o, run);
+      if (!run.error.empty()) return run;
+    }
+  }
   std::error_code ec;
-  const fs::path sceneFile = o.contentDir / BuildList()[static_cast<size_t>(o.scene)];
+  const fs::path sceneFile = o.contentDir / BuildList()[static_cast<size_t>(run.scene)];
   if (!fs::is_directory(o.contentDir, ec)) {
     run.error = fmt::format("content folder {} not found", o.contentDir.string());
     return run;
@@ -64,13 +108,6 @@ CheckedRun Check(const SimulateOptions& o) {
   if (!fs::is_regular_file(sceneFile, ec)) {
     run.error = fmt::format("scene file {} not found", sceneFile.string());
     return run;
-  }
-  if (o.input) {
-    run.script = LoadInputScript(*o.input);
-    if (run.script.error) {
-      run.error = "input script " + run.script.error->ToString();
-      return run;
-    }
   }
   if (o.trace) {
     if (fs::is_directory(*o.trace, ec)) {
@@ -83,6 +120,20 @@ CheckedRun Check(const SimulateOptions& o) {
           fmt::format("cannot write trace file {}: {}", o.trace->string(), std::strerror(errno));
       return run;
     }
+  }
+  if (run.script.session) {
+    // Filled before the run, so the values are the store's start, not writes of the game.
+    if (!run.save) {
+      run.freshSave = std::make_unique<TempFolder>("burglar-session");
+      if (!run.freshSave->ok()) {
+        run.error = "cannot make a temporary folder for the recording's save";
+        return run;
+      }
+      run.save = run.freshSave->path() / "settings.db";
+    }
+    engine::StderrDiagnostics quiet(/*quiet=*/true);
+    engine::SqliteSettings fresh(*run.save, &quiet);
+    SeedSave(fresh, *run.script.session);
   }
   return run;
 }
@@ -138,8 +189,8 @@ int RunSimulate(const SimulateOptions& options, std::ostream& err,
   }
 
   engine::StderrDiagnostics diagnostics(options.quiet);
-  engine::SqliteSettings save(
-      options.save.value_or(engine::DefaultSettingsPath(game::core::kGameName)), &diagnostics);
+  engine::SqliteSettings save(run.save.value_or(engine::DefaultSettingsPath(game::core::kGameName)),
+                              &diagnostics);
   std::ofstream* traceFile = run.traceFile.get();
   engine::Trace trace(
       [traceFile, &onLine](const std::string& line) {
@@ -152,19 +203,19 @@ int RunSimulate(const SimulateOptions& options, std::ostream& err,
         if (onLine) onLine(line);
       },
       /*keepLines=*/false);
-  HeadlessServices services(trace, save, options.seed, diagnostics);
+  HeadlessServices services(trace, save, run.seed, diagnostics);
   auto types = CreateTypeRegistry();
   int status = 0;
   {
     GameEngine game = CreateEngine(*types, services.services(), options.contentDir);
-    engine::LoadResult loaded = game.engine->LoadSceneNow(options.scene);
+    engine::LoadResult loaded = game.engine->LoadSceneNow(run.scene);
     if (!loaded) {
       err << "burglar: " << loaded.error.ToString() << "\n";
       status = 1;
     } else {
-      std::unique_ptr<Autoplay> bot = options.autoplay ? CreateAutoplayBot(options.seed) : nullptr;
+      std::unique_ptr<Autoplay> bot = options.autoplay ? CreateAutoplayBot(run.seed) : nullptr;
       EngineInputSink sink(*game.media.input, *game.media.ui);
-      RunFrames(*game.engine, sink, run.script.events, options.seconds, bot.get(), options.until);
+      RunFrames(*game.engine, sink, run.script.events, run.seconds, bot.get(), options.until);
     }
   }
   if (traceFile) {

@@ -30,6 +30,11 @@ struct SimulateOptions {
   std::filesystem::path contentDir;
   bool quiet = false;           // drop engine info lines on standard error
   std::function<bool()> until;  // when set, the run ends early once it returns true (per frame)
+  // Which of scene, seed and seconds the command line gave: a recorded session names its own
+  // scene and seed (giving them too is refused) and its length (the default for `seconds`).
+  bool sceneGiven = false;
+  bool seedGiven = false;
+  bool secondsGiven = false;
 };
 
 inline constexpr float kFrameStep = 1.0f / 60.0f;  // [Units: s]
@@ -47,7 +52,10 @@ int64_t FrameCount(double seconds);
 std::string CheckRunSeconds(double seconds, double maxSeconds = kMaxRunSeconds);
 
 // Every option is checked (scene number, content, input script, trace file) before the save is
-// opened, so a bad command line touches no save. Exit status 0, 1 when the scene would not
+// opened, so a bad command line touches no save. A recorded session (an input script with a
+// session line) starts from its scene and seed on a fresh save filled with its save values: a
+// temporary one, or the file `save` names, which must not exist yet. It runs as long as the
+// session did unless `seconds` was given. Exit status 0, 1 when the scene would not
 // load, 2 for a bad option (one message on `err`). `onLine` sees each trace line as it is made.
 int RunSimulate(const SimulateOptions& options, std::ostream& err,
                 const std::function<void(const std::string& line)>& onLine = nullptr);

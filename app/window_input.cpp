@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/input_sink.h"
 #include "engine/core/engine.h"
 #include "engine/math/screen_fit.h"
 #include "engine/ui/ui_rect.h"
@@ -55,7 +56,17 @@ void WindowInput::Push(int id, engine::PointerKind kind, glm::vec2 position) {
     held_.erase(id);
   else
     held_[id] = position;
-  input_.Push({.pointerId = id, .kind = kind, .position = position});
+  if (!sink_) {
+    input_.Push({.pointerId = id, .kind = kind, .position = position});
+    return;
+  }
+  InputEvent event;
+  event.op = kind == engine::PointerKind::Down   ? InputEvent::Op::Down
+             : kind == engine::PointerKind::Move ? InputEvent::Op::Move
+                                                 : InputEvent::Op::Up;
+  event.position = position;
+  event.id = id;
+  sink_->Deliver(event);
 }
 
 int WindowInput::FreeTouchId() const {

@@ -24,6 +24,8 @@ class Engine;
 
 namespace burglar {
 
+class InputSink;
+
 class WindowInput {
  public:
   static constexpr int kMouseLeft = 0;
@@ -43,6 +45,10 @@ class WindowInput {
   glm::vec2 ToScreen(float x, float y) const;
   bool InGame(float x, float y) const;  // a window point on the game, not on the bars
 
+  // Pointer events go to `sink` from now on instead of straight to the engine's input (null:
+  // back to the engine's input).
+  void RouteTo(InputSink* sink) { sink_ = sink; }
+
   // Takes one SDL event; true when it was input for the game.
   bool Handle(const SDL_Event& event);
   // Once before each frame: the keys' drag and the end of a wheel pinch.
@@ -61,6 +67,7 @@ class WindowInput {
 
   engine::Engine& engine_;
   engine::Input& input_;
+  InputSink* sink_ = nullptr;
   glm::ivec2 windowSize_{540, 960};
   std::map<int, glm::vec2> held_;     // pointer id -> last position
   std::map<long long, int> fingers_;  // SDL finger id -> pointer id

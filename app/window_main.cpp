@@ -11,7 +11,10 @@
 
 #include "app/engine_setup.h"
 #include "app/inspector/window_inspector.h"
+#include "app/record/play_session.h"
 #include "app/render_offscreen.h"
+#include "app/simulate.h"
+#include "app/traced_audio_output.h"
 #include "app/window_input.h"
 #include "app/window_log.h"
 #include "app/window_surface.h"
@@ -55,8 +58,10 @@ class FrameMeter {
 // Members in the order they must be made; they go in reverse: the engine before the services,
 // the mixer and the renderer it uses, the renderer before the window's OpenGL context.
 struct WindowGame::Impl {
+  std::unique_ptr<PlaySession> session;  // its trace outlives the engine
   std::unique_ptr<WindowSurface> surface;
   std::unique_ptr<engine::SdlMixerOutput> mixer;
+  std::unique_ptr<TracedAudioOutput> tracedMixer;
   std::unique_ptr<engine::GlRenderer> renderer;
   std::unique_ptr<WindowLog> log;
   std::unique_ptr<DesktopServices> services;
@@ -68,9 +73,12 @@ struct WindowGame::Impl {
   bool overlay = false;
   glm::ivec2 drawable{0};  // the sizes the last Resize laid out for
   glm::ivec2 window{0};
+  std::string frameTimes;
 
   ~Impl() {
     if (game.media.render) game.media.render->SetBackend(nullptr);
+    std::string error;
+    if (session && game.engine) session->Finish(*game.engine, error);
     input.reset();
     game.engine.reset();
   }
@@ -82,8 +90,19 @@ WindowGame::~WindowGame() = default;
 std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options, std::ostream& err,
                                              std::string& error, bool* noWindow) {
   if (noWindow) *noWindow = false;
+  std::unique_ptr<PlaySession> session = PlaySession::Prepare(options, error);
+  if (!session) return nullptr;
+  return Open(options, std::move(session), err, error, noWindow);
+}
+
+std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options,
+                                             std::unique_ptr<PlaySession> session,
+                                             std::ostream& err, std::string& error,
+                                             bool* noWindow) {
+  if (noWindow) *noWindow = false;
   std::unique_ptr<WindowGame> g(new WindowGame());
   Impl& m = *g->impl_;
+  m.session = std::move(session);
   WindowSurfaceOptions surface;
   surface.width = options.width;
   surface.height = options.height;
@@ -107,17 +126,20 @@ std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options, std::
   m.log = std::make_unique<WindowLog>(
       options.logFolder.value_or(engine::DefaultStateDirectory(game::core::kGameName)),
       options.printLog, err);
-  m.services = std::make_unique<DesktopServices>(
-      options.save.value_or(engine::DefaultSettingsPath(game::core::kGameName)), &m.log->log());
+  m.services = std::make_unique<DesktopServices>(m.session->savePath(), m.session->seed(),
+                                                 m.session->trace(), &m.log->log());
   m.types = CreateTypeRegistry();
   engine::Services services = m.services->services();
   services.log = &m.inspector.WrapLog(*services.log);
-  m.game = CreateEngine(*m.types, services, options.contentDir, m.mixer.get());
+  if (m.mixer) m.tracedMixer = std::make_unique<TracedAudioOutput>(*m.mixer, m.session->trace());
+  m.game = CreateEngine(*m.types, services, options.contentDir, m.tracedMixer.get());
+  m.session->Begin(*m.game.engine, m.services->save());
   m.input = std::make_unique<WindowInput>(*m.game.engine, *m.game.media.input);
+  m.input->RouteTo(&m.session->playerInput());
   m.inspector.Attach(*m.game.engine, *m.input, m.surface->window(), err);
   g->Resize();
   m.game.media.render->SetBackend(m.renderer.get());
-  engine::LoadResult loaded = m.game.engine->LoadSceneNow(options.scene);
+  engine::LoadResult loaded = m.game.engine->LoadSceneNow(m.session->scene());
   if (!loaded) {
     error = loaded.error.ToString();
     return nullptr;
@@ -131,7 +153,11 @@ void WindowGame::Resize() {
   m.drawable = drawable;
   m.window = m.surface->windowSize();
   m.renderer->SetTarget(0, drawable.x, drawable.y);
-  m.game.engine->SetScreenSize(EngineScreenFor(drawable.x, drawable.y));
+  // A recorded, traced or replayed session keeps the reference screen whatever the window's
+  // shape, fitted into it with bars: its input and its UI must not depend on the window.
+  m.game.engine->SetScreenSize(m.session->referenceScreen()
+                                   ? glm::vec2(1080.0f, 1920.0f)
+                                   : EngineScreenFor(drawable.x, drawable.y));
   m.input->SetWindowSize(m.window);
 }
 
@@ -144,11 +170,11 @@ bool WindowGame::PollEvents() {
     if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                       e.window.event == SDL_WINDOWEVENT_RESIZED))
       Resize();
-    if (!m.inspector.Handle(e)) m.input->Handle(e);
+    if (!m.inspector.Handle(e) && !m.session->pacer().Handle(e)) m.input->Handle(e);
   }
   if (m.input->TakeOverlayToggle()) {
     m.overlay = !m.overlay;
-    m.renderer->SetOverlayText(m.overlay ? "..." : "");
+    m.frameTimes = m.overlay ? "..." : "";
   }
   if (m.input->TakeFullscreenToggle()) {
     m.fullscreen = !m.fullscreen;
@@ -161,9 +187,40 @@ bool WindowGame::PollEvents() {
 }
 
 void WindowGame::Step(float dt) {
-  impl_->input->BeforeFrame(dt);
-  impl_->game.engine->Step(dt);
-  impl_->inspector.Draw(impl_->surface->drawableSize());
+  Impl& m = *impl_;
+  m.input->BeforeFrame(dt);
+  m.session->BeforeFrame(*m.game.engine);
+  // The overlay: frame times while F3 has them on, else what a replay or the bot is at.
+  m.renderer->SetOverlayText(m.overlay ? m.frameTimes : m.session->Status(*m.game.engine));
+  m.game.engine->Step(dt);
+  m.inspector.Draw(m.surface->drawableSize());
+}
+
+int WindowGame::Advance(double realSeconds) {
+  Impl& m = *impl_;
+  int ran = 0;
+  for (const int steps = m.session->pacer().StepsFor(realSeconds);
+       ran < steps && m.session->ReadyToStep(*m.game.engine); ++ran)
+    Step(kFrameStep);
+  if (ran == 0) {
+    // Nothing stepped (paused, or a fast display): the same state drawn again, overlay updated.
+    m.renderer->SetOverlayText(m.overlay ? m.frameTimes : m.session->Status(*m.game.engine));
+    m.renderer->Draw(*m.game.engine);
+    m.inspector.Draw(m.surface->drawableSize());
+  }
+  return ran;
+}
+
+PlaySession& WindowGame::session() {
+  return *impl_->session;
+}
+
+StepPacer& WindowGame::pacer() {
+  return impl_->session->pacer();
+}
+
+bool WindowGame::Finish(std::string& error) {
+  return impl_->session->Finish(*impl_->game.engine, error);
 }
 
 void WindowGame::Present() {
@@ -203,7 +260,7 @@ WindowInspector& WindowGame::inspector() {
 }
 
 void WindowGame::ShowFrameTimes(const std::string& text) {
-  if (impl_->overlay) impl_->renderer->SetOverlayText(text);
+  if (impl_->overlay) impl_->frameTimes = text;
 }
 
 bool WindowGame::vsync() const {
@@ -224,8 +281,15 @@ std::string WindowGame::Describe() const {
 }
 
 int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err, bool* noWindow) {
+  if (noWindow) *noWindow = false;
   std::string error;
-  std::unique_ptr<WindowGame> game = WindowGame::Open(options, err, error, noWindow);
+  std::unique_ptr<PlaySession> session = PlaySession::Prepare(options, error);
+  if (!session) {
+    err << "burglar: " << error << "\n";
+    return 2;
+  }
+  std::unique_ptr<WindowGame> game =
+      WindowGame::Open(options, std::move(session), err, error, noWindow);
   if (!game) {
     err << "burglar: " << error << "\n";
     return 1;
@@ -235,19 +299,21 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
     out << "; the game's log is in " << log.string();
   out << "\n" << std::flush;
 
+  // The game steps kFrameStep at a time, as headless runs do; the time between shown frames
+  // decides only how many steps each takes.
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   uint64_t last = SDL_GetPerformanceCounter();
-  float dt = 1.0f / 60.0f;
+  double frameSeconds = 1.0 / 60.0;
   FrameMeter meter;
   while (game->PollEvents()) {
     const uint64_t stepStart = SDL_GetPerformanceCounter();
-    game->Step(dt);
+    game->Advance(std::min(frameSeconds, double{kLongestFrame}));
     const double stepSeconds =
         static_cast<double>(SDL_GetPerformanceCounter() - stepStart) / frequency;
     game->Present();
 
     uint64_t now = SDL_GetPerformanceCounter();
-    double frameSeconds = static_cast<double>(now - last) / frequency;
+    frameSeconds = static_cast<double>(now - last) / frequency;
     if (!game->vsync() && frameSeconds < 1.0 / 60.0) {
       // No vsync: hold the frame rate near 60 rather than spin.
       SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - frameSeconds) * 1000.0));
@@ -255,9 +321,12 @@ int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err
       frameSeconds = static_cast<double>(now - last) / frequency;
     }
     last = now;
-    dt = std::clamp(static_cast<float>(frameSeconds), 0.001f, kLongestFrame);
     if (std::string text = meter.Add(frameSeconds, stepSeconds); !text.empty())
       game->ShowFrameTimes(text);
+  }
+  if (!game->Finish(error)) {
+    err << "burglar: " << error << "\n";
+    return 1;
   }
   return 0;
 }

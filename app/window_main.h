@@ -3,6 +3,7 @@
 // scene with the saved progress, the log in the state folder (on standard output too with
 // --log), analytics in local files and sound through SDL2_mixer (silent when there is no audio
 // device).
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
@@ -18,6 +19,8 @@ class Engine;
 namespace burglar {
 
 struct Picture;
+class PlaySession;
+class StepPacer;
 class WindowInput;
 class WindowInspector;
 
@@ -33,6 +36,12 @@ struct WindowOptions {
   int scene = 0;          // where play starts: the launch scene, which goes on to the saved level
   // Use SDL's offscreen video driver when no display can be opened (tests without a display).
   bool allowOffscreenDriver = false;
+  bool sceneGiven = false;                      // `scene` was asked for on the command line
+  std::optional<uint64_t> seed;                 // random numbers; a fresh seed when unset
+  std::optional<std::filesystem::path> trace;   // write the trace here, as simulate does
+  std::optional<std::filesystem::path> record;  // write the session here as an input script
+  std::optional<std::filesystem::path> replay;  // play this input script
+  bool autoplay = false;                        // let the bot play
 };
 
 // The running game in its window. One frame is PollEvents, Step (which draws) and Present.
@@ -42,12 +51,25 @@ class WindowGame {
   // opened at all (rather than the game failing to start).
   static std::unique_ptr<WindowGame> Open(const WindowOptions& options, std::ostream& err,
                                           std::string& error, bool* noWindow = nullptr);
+  // With a session already prepared from `options` (PlaySession::Prepare).
+  static std::unique_ptr<WindowGame> Open(const WindowOptions& options,
+                                          std::unique_ptr<PlaySession> session, std::ostream& err,
+                                          std::string& error, bool* noWindow = nullptr);
   ~WindowGame();
 
   // Takes the window's events into the game's input; false once the window was closed.
   bool PollEvents();
-  // One frame of `dt` game seconds, drawn into the back buffer.
+  // One frame of `dt` game seconds, drawn into the back buffer. The window's loop always steps
+  // kFrameStep, the step of headless runs.
   void Step(float dt);
+  // The steps `realSeconds` of real time call for at the pacer's speed (none while paused, none
+  // past a replayed recording's end), each a Step of kFrameStep; when there are none the present
+  // state is drawn again. Returns the steps run.
+  int Advance(double realSeconds);
+  PlaySession& session();
+  StepPacer& pacer();
+  // Ends the session (a recording's end line); false with the reason when a file failed.
+  bool Finish(std::string& error);
   void Present();
   // What the last Step drew (read before Present).
   Picture ReadBackBuffer() const;
@@ -70,8 +92,9 @@ class WindowGame {
   std::unique_ptr<Impl> impl_;
 };
 
-// Exit status 0 when the window was closed, 1 when the game could not run. `noWindow` is set
-// when no window or OpenGL context could be opened at all (nothing was run).
+// Exit status 0 when the window was closed, 1 when the game could not run, 2 for a bad option
+// (an input script that cannot be replayed, a trace or recording file that cannot be written).
+// `noWindow` is set when no window or OpenGL context could be opened at all (nothing was run).
 int RunWindow(const WindowOptions& options, std::ostream& out, std::ostream& err,
               bool* noWindow = nullptr);
 
