@@ -15,6 +15,7 @@
 #include "app/render_offscreen.h"
 #include "app/simulate.h"
 #include "app/traced_audio_output.h"
+#include "app/window_fullscreen.h"
 #include "app/window_input.h"
 #include "app/window_log.h"
 #include "app/window_surface.h"
@@ -69,7 +70,7 @@ struct WindowGame::Impl {
   WindowInspector inspector;  // F1, F5: outlives the engine, goes before the GL context
   GameEngine game;
   std::unique_ptr<WindowInput> input;
-  bool fullscreen = false;
+  FullScreen fullscreen;
   bool overlay = false;
   glm::ivec2 drawable{0};  // the sizes the last Resize laid out for
   glm::ivec2 window{0};
@@ -106,15 +107,15 @@ std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options,
   WindowSurfaceOptions surface;
   surface.width = options.width;
   surface.height = options.height;
-  surface.fullscreen = options.fullscreen;
   surface.allowOffscreenDriver = options.allowOffscreenDriver;
-  m.fullscreen = options.fullscreen;
   m.surface = WindowSurface::Open(surface, error);
   if (!m.surface) {
     error = "cannot open the window: " + error;
     if (noWindow) *noWindow = true;
     return nullptr;
   }
+  // Opened as a window first, so that leaving full screen has a size to go back to.
+  m.fullscreen.Set(m.surface->window(), options.fullscreen);
   std::string why;
   m.mixer = engine::SdlMixerOutput::Open(why);
   if (!m.mixer) err << "burglar: " << why << "; playing without sound\n";
@@ -177,8 +178,7 @@ bool WindowGame::PollEvents() {
     m.frameTimes = m.overlay ? "..." : "";
   }
   if (m.input->TakeFullscreenToggle()) {
-    m.fullscreen = !m.fullscreen;
-    SDL_SetWindowFullscreen(m.surface->window(), m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    m.fullscreen.Set(m.surface->window(), !m.fullscreen.on());
   }
   // Going to full screen and back does not always send a size event (or sends it before the
   // new size holds), so the sizes are compared every frame.
@@ -268,7 +268,7 @@ bool WindowGame::vsync() const {
 }
 
 bool WindowGame::fullscreen() const {
-  return impl_->fullscreen;
+  return impl_->fullscreen.on();
 }
 
 glm::ivec2 WindowGame::drawableSize() const {
