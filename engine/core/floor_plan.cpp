@@ -4,10 +4,11 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/json_document.h"
 
 namespace engine {
 namespace {
@@ -21,23 +22,23 @@ constexpr double kEdgeThickness = 0.5;   // [Units: world units] the ground's un
 constexpr double kShortestPiece = 0.05;  // [Units: world units] shorter wall pieces are dropped
 constexpr double kOnWall = 1e-6;         // slack when matching a door to a wall
 
-// A problem at a field of the plan; caught by ExpandFloorPlan.
-struct PlanError : std::runtime_error {
-  PlanError(std::string where, const std::string& message)
-      : std::runtime_error(message), field(std::move(where)) {}
-  std::string field;
-};
+// A problem with a value of the plan (or with its member `key`); caught by ExpandFloorPlan.
+[[noreturn]] void Fail(const Json& at, std::string message, std::string key = "") {
+  throw JsonProblem{&at, std::move(key), std::move(message)};
+}
 
-double Number(const Json& j, const std::string& field) {
-  if (!j.is_number()) throw PlanError(field, "expected a number");
+// The array or number `in` holds the problem value: a problem with an element is told at the
+// array, as "expected 4 numbers" is.
+double Number(const Json& j, const Json& in) {
+  if (!j.is_number()) Fail(in, "expected a number");
   const double v = j.get<double>();
-  if (!std::isfinite(v)) throw PlanError(field, "expected a finite number");
+  if (!std::isfinite(v)) Fail(in, "expected a finite number");
   return v;
 }
 
-double NumberOr(const Json& plan, const char* key, double fallback, const std::string& field) {
-  auto it = plan.find(key);
-  return it == plan.end() ? fallback : Number(*it, field.empty() ? key : field + "." + key);
+double NumberOr(const Json& object, const char* key, double fallback) {
+  auto it = object.find(key);
+  return it == object.end() ? fallback : Number(*it, *it);
 }
 
 // Every place and size in a plan lies within this distance of its origin [Units: world units],
@@ -45,44 +46,54 @@ double NumberOr(const Json& plan, const char* key, double fallback, const std::s
 constexpr double kPlanReach = 10000.0;
 
 // Coordinates and sizes: `count` finite numbers within kPlanReach.
-std::vector<double> Numbers(const Json& j, std::size_t count, const std::string& field) {
-  if (!j.is_array() || j.size() != count)
-    throw PlanError(field, "expected " + std::to_string(count) + " numbers");
+std::vector<double> Numbers(const Json& j, std::size_t count) {
+  if (!j.is_array() || j.size() != count) Fail(j, "expected " + std::to_string(count) + " numbers");
   std::vector<double> out;
   for (std::size_t i = 0; i < count; ++i) {
-    out.push_back(Number(j[i], field));
-    if (std::abs(out.back()) > kPlanReach)
-      throw PlanError(field, "expected numbers from -10000 to 10000");
+    out.push_back(Number(j[i], j));
+    if (std::abs(out.back()) > kPlanReach) Fail(j, "expected numbers from -10000 to 10000");
   }
   return out;
 }
 
-Json Color(const Json& parent, const char* key, const Json& fallback, const std::string& field) {
+// The member `key` of `object`, which must be there.
+const Json& Required(const Json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end()) Fail(object, "missing", key);
+  return *it;
+}
+
+Json Color(const Json& parent, const char* key, const Json& fallback) {
   auto it = parent.find(key);
   if (it == parent.end()) return fallback;
-  const std::string where = field.empty() ? key : field + "." + key;
   if (!it->is_array() || (it->size() != 3 && it->size() != 4))
-    throw PlanError(where, "expected a colour [r, g, b] or [r, g, b, a]");
+    Fail(*it, "expected a colour [r, g, b] or [r, g, b, a]");
   Json c = Json::array();
-  for (const Json& v : *it) c.push_back(Number(v, where));
+  for (const Json& v : *it) c.push_back(Number(v, *it));
   if (c.size() == 3) c.push_back(1.0);
   return c;
 }
 
-std::string Name(const Json& j, const std::string& field) {
+std::string Name(const Json& j) {
   auto it = j.find("name");
   if (it == j.end() || !it->is_string() || it->get<std::string>().empty() ||
       it->get<std::string>().find('/') != std::string::npos)
-    throw PlanError(field + ".name", "expected a name that is not empty and holds no '/'");
+    Fail(j, "expected a name that is not empty and holds no '/'", "name");
   return it->get<std::string>();
 }
 
-void OnlyKeys(const Json& j, std::initializer_list<const char*> keys, const std::string& field) {
-  if (!j.is_object()) throw PlanError(field, "expected an object");
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
-      throw PlanError(field.empty() ? it.key() : field + "." + it.key(), "unknown key");
-  }
+void OnlyKeys(const Json& j, std::initializer_list<std::string_view> keys) {
+  if (!j.is_object()) Fail(j, "expected an object");
+  json_read::OnlyKeys(j, keys);
+}
+
+// A string member, or `fallback` when there is none.
+std::string StringOr(const Json& object, const char* key, std::string fallback,
+                     const char* expected) {
+  auto it = object.find(key);
+  if (it == object.end()) return fallback;
+  if (!it->is_string()) Fail(*it, expected);
+  return it->get<std::string>();
 }
 
 // A static box: a unit cube scaled to `size`, centred at `center`, with its collider and mesh.
@@ -122,10 +133,10 @@ struct Rect {
   double x0, z0, x1, z1;
 };
 
-Rect ReadRect(const Json& j, const std::string& field) {
-  const std::vector<double> v = Numbers(j, 4, field);
+Rect ReadRect(const Json& j) {
+  const std::vector<double> v = Numbers(j, 4);
   Rect r{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
-  if (r.x1 - r.x0 <= 0.0 || r.z1 - r.z0 <= 0.0) throw PlanError(field, "the rectangle is empty");
+  if (r.x1 - r.x0 <= 0.0 || r.z1 - r.z0 <= 0.0) Fail(j, "the rectangle is empty");
   return r;
 }
 
@@ -148,27 +159,22 @@ class Expander {
   explicit Expander(const Json& plan) : plan_(plan) {}
 
   Json Run() {
-    OnlyKeys(plan_,
-             {"name", "position", "height", "thickness", "wallColor", "wallTag", "doorWidth",
-              "ground", "floors", "walls", "doors", "furniture"},
-             "");
-    height_ = NumberOr(plan_, "height", 3.0, "");
-    thickness_ = NumberOr(plan_, "thickness", 0.2, "");
-    doorWidth_ = NumberOr(plan_, "doorWidth", 1.8, "");
-    if (height_ <= 0.0) throw PlanError("height", "expected a positive height");
-    if (thickness_ <= 0.0) throw PlanError("thickness", "expected a positive thickness");
-    if (doorWidth_ <= 0.0) throw PlanError("doorWidth", "expected a positive width");
-    wallColor_ = Color(plan_, "wallColor", Json::array({0.85, 0.85, 0.82, 1.0}), "");
-    if (auto t = plan_.find("wallTag"); t != plan_.end()) {
-      if (!t->is_string()) throw PlanError("wallTag", "expected a string");
-      wallTag_ = t->get<std::string>();
-    }
+    OnlyKeys(plan_, {"name", "position", "height", "thickness", "wallColor", "wallTag", "doorWidth",
+                     "ground", "floors", "walls", "doors", "furniture"});
+    height_ = NumberOr(plan_, "height", 3.0);
+    thickness_ = NumberOr(plan_, "thickness", 0.2);
+    doorWidth_ = NumberOr(plan_, "doorWidth", 1.8);
+    if (height_ <= 0.0) Fail(plan_["height"], "expected a positive height");
+    if (thickness_ <= 0.0) Fail(plan_["thickness"], "expected a positive thickness");
+    if (doorWidth_ <= 0.0) Fail(plan_["doorWidth"], "expected a positive width");
+    wallColor_ = Color(plan_, "wallColor", Json::array({0.85, 0.85, 0.82, 1.0}));
+    wallTag_ = StringOr(plan_, "wallTag", "", "expected a string");
 
     std::string name = "House";
-    if (plan_.contains("name")) name = Name(plan_, "");
+    if (plan_.contains("name")) name = Name(plan_);
     Json group = {{"name", name}, {"static", true}, {"children", Json::array()}};
     if (auto it = plan_.find("position"); it != plan_.end()) {
-      const std::vector<double> p = Numbers(*it, 3, "position");
+      const std::vector<double> p = Numbers(*it, 3);
       group["transform"] = {{"position", p}};
     }
     Json& children = group["children"];
@@ -186,17 +192,16 @@ class Expander {
   const Json* List(const char* key) const {
     auto it = plan_.find(key);
     if (it == plan_.end()) return nullptr;
-    if (!it->is_array()) throw PlanError(key, "expected an array");
+    if (!it->is_array()) Fail(*it, "expected an array");
     return &*it;
   }
 
   void Ground(Json& out) const {
     auto it = plan_.find("ground");
     if (it == plan_.end()) return;
-    OnlyKeys(*it, {"rect", "color"}, "ground");
-    if (!it->contains("rect")) throw PlanError("ground.rect", "missing");
-    const Rect r = ReadRect((*it)["rect"], "ground.rect");
-    const Json color = Color(*it, "color", Json::array({0.45, 0.6, 0.35, 1.0}), "ground");
+    OnlyKeys(*it, {"rect", "color"});
+    const Rect r = ReadRect(Required(*it, "rect"));
+    const Json color = Color(*it, "color", Json::array({0.45, 0.6, 0.35, 1.0}));
     out.push_back(Box("Ground", "", (r.x0 + r.x1) / 2, kGroundTop - kGroundDepth / 2,
                       (r.z0 + r.z1) / 2, r.x1 - r.x0, kGroundDepth, r.z1 - r.z0, color));
     // Unseen walls just outside its edges: nobody walks off the ground and falls for ever.
@@ -215,13 +220,11 @@ class Expander {
     const Json* floors = List("floors");
     if (!floors) return;
     for (std::size_t i = 0; i < floors->size(); ++i) {
-      const std::string field = "floors[" + std::to_string(i) + "]";
       const Json& f = (*floors)[i];
-      OnlyKeys(f, {"name", "rect", "color"}, field);
-      const std::string name = Name(f, field);
-      if (!f.contains("rect")) throw PlanError(field + ".rect", "missing");
-      const Rect r = ReadRect(f["rect"], field + ".rect");
-      const Json color = Color(f, "color", Json::array({0.7, 0.6, 0.45, 1.0}), field);
+      OnlyKeys(f, {"name", "rect", "color"});
+      const std::string name = Name(f);
+      const Rect r = ReadRect(Required(f, "rect"));
+      const Json color = Color(f, "color", Json::array({0.7, 0.6, 0.45, 1.0}));
       out.push_back(Box("Floor_" + name, "", (r.x0 + r.x1) / 2, -kFloorDepth / 2, (r.z0 + r.z1) / 2,
                         r.x1 - r.x0, kFloorDepth, r.z1 - r.z0, color));
     }
@@ -231,15 +234,14 @@ class Expander {
     const Json* walls = List("walls");
     if (!walls) return;
     for (std::size_t i = 0; i < walls->size(); ++i) {
-      const std::string field = "walls[" + std::to_string(i) + "]";
-      const std::vector<double> v = Numbers((*walls)[i], 4, field);
+      const std::vector<double> v = Numbers((*walls)[i], 4);
       Wall w;
       if (v[1] == v[3] && v[0] != v[2]) {
         w = Wall{true, v[1], std::min(v[0], v[2]), std::max(v[0], v[2]), {}};
       } else if (v[0] == v[2] && v[1] != v[3]) {
         w = Wall{false, v[0], std::min(v[1], v[3]), std::max(v[1], v[3]), {}};
       } else {
-        throw PlanError(field, "a wall runs along x or along z and has a length");
+        Fail((*walls)[i], "a wall runs along x or along z and has a length");
       }
       walls_.push_back(std::move(w));
     }
@@ -249,28 +251,24 @@ class Expander {
     const Json* doors = List("doors");
     if (!doors) return;
     for (std::size_t i = 0; i < doors->size(); ++i) {
-      const std::string field = "doors[" + std::to_string(i) + "]";
       const Json& d = (*doors)[i];
-      OnlyKeys(d, {"at", "width", "prefab", "name"}, field);
-      if (!d.contains("at")) throw PlanError(field + ".at", "missing");
-      const std::vector<double> at = Numbers(d["at"], 2, field + ".at");
+      OnlyKeys(d, {"at", "width", "prefab", "name"});
+      const std::vector<double> at = Numbers(Required(d, "at"), 2);
       Door door;
       door.x = at[0];
       door.z = at[1];
-      door.width = NumberOr(d, "width", doorWidth_, field);
-      if (door.width <= 0.0) throw PlanError(field + ".width", "expected a positive width");
+      door.width = NumberOr(d, "width", doorWidth_);
+      if (door.width <= 0.0) Fail(d["width"], "expected a positive width");
       if (auto p = d.find("prefab"); p != d.end()) {
-        if (!p->is_string() || p->get<std::string>().empty())
-          throw PlanError(field + ".prefab", "expected a prefab path");
+        if (!p->is_string() || p->get<std::string>().empty()) Fail(*p, "expected a prefab path");
         door.prefab = p->get<std::string>();
-        door.name = d.contains("name") ? Name(d, field) : "Door" + std::to_string(i + 1);
+        door.name = d.contains("name") ? Name(d) : "Door" + std::to_string(i + 1);
       } else if (d.contains("name")) {
-        door.name = Name(d, field);
+        door.name = Name(d);
       }
       const std::optional<std::size_t> wall = WallThrough(door.x, door.z);
       if (!wall)
-        throw PlanError(field + ".at",
-                        "no wall passes through (" + Text(door.x) + ", " + Text(door.z) + ")");
+        Fail(d["at"], "no wall passes through (" + Text(door.x) + ", " + Text(door.z) + ")");
       door.wall = *wall;
       Wall& w = walls_[*wall];
       const double along = w.alongX ? door.x : door.z;
@@ -347,38 +345,34 @@ class Expander {
     const Json* items = List("furniture");
     if (!items) return;
     for (std::size_t i = 0; i < items->size(); ++i) {
-      const std::string field = "furniture[" + std::to_string(i) + "]";
       const Json& f = (*items)[i];
-      OnlyKeys(f, {"name", "at", "size", "yaw", "mesh", "model", "kind", "turn", "color", "tag"},
-               field);
-      const std::string name = Name(f, field);
-      if (!f.contains("at")) throw PlanError(field + ".at", "missing");
-      if (!f.contains("size")) throw PlanError(field + ".size", "missing");
-      const std::vector<double> at = Numbers(f["at"], 2, field + ".at");
-      const std::vector<double> size = Numbers(f["size"], 3, field + ".size");
+      OnlyKeys(f, {"name", "at", "size", "yaw", "mesh", "model", "kind", "turn", "color", "tag"});
+      const std::string name = Name(f);
+      const Json& atValue = Required(f, "at");
+      const Json& sizeValue = Required(f, "size");
+      const std::vector<double> at = Numbers(atValue, 2);
+      const std::vector<double> size = Numbers(sizeValue, 3);
       if (size[0] <= 0.0 || size[1] <= 0.0 || size[2] <= 0.0)
-        throw PlanError(field + ".size", "expected positive sizes");
-      const double yaw = NumberOr(f, "yaw", 0.0, field);
+        Fail(sizeValue, "expected positive sizes");
+      const double yaw = NumberOr(f, "yaw", 0.0);
       std::string mesh = "cube", tag;
       if (auto m = f.find("mesh"); m != f.end()) {
-        if (!m->is_string()) throw PlanError(field + ".mesh", "expected a mesh name");
+        if (!m->is_string()) Fail(*m, "expected a mesh name");
         mesh = m->get<std::string>();
       }
       if (auto t = f.find("tag"); t != f.end()) {
-        if (!t->is_string()) throw PlanError(field + ".tag", "expected a string");
+        if (!t->is_string()) Fail(*t, "expected a string");
         tag = t->get<std::string>();
       }
-      const Json color = Color(f, "color", Json::array({0.6, 0.45, 0.3, 1.0}), field);
+      const Json color = Color(f, "color", Json::array({0.6, 0.45, 0.3, 1.0}));
       Json box =
           Box(name, tag, at[0], size[1] / 2, at[1], size[0], size[1], size[2], color, yaw, mesh);
       if (auto m = f.find("model"); m != f.end()) {
-        if (!m->is_string()) throw PlanError(field + ".model", "expected a model file path");
-        if (f.contains("mesh"))
-          throw PlanError(field + ".model", "give a mesh or a model, not both");
+        if (!m->is_string()) Fail(*m, "expected a model file path");
+        if (f.contains("mesh")) Fail(*m, "give a mesh or a model, not both");
         // The box keeps its collider; the model stands on the floor at its own size, below an
         // object that takes the box's scale back out.
-        if (f.contains("kind"))
-          throw PlanError(field + ".model", "give a model or a kind, not both");
+        if (f.contains("kind")) Fail(*m, "give a model or a kind, not both");
         box["components"].erase(1);
         box["children"] =
             Json::array({{{"name", name + "Model"},
@@ -389,11 +383,11 @@ class Expander {
       }
       if (auto k = f.find("kind"); k != f.end()) {
         if (!k->is_string() || !IsKindName(k->get<std::string>()))
-          throw PlanError(field + ".kind", "expected a furniture kind (letters, digits, '_')");
-        if (f.contains("mesh")) throw PlanError(field + ".kind", "give a mesh or a kind, not both");
-        const double turn = NumberOr(f, "turn", 0.0, field);
+          Fail(*k, "expected a furniture kind (letters, digits, '_')");
+        if (f.contains("mesh")) Fail(*k, "give a mesh or a kind, not both");
+        const double turn = NumberOr(f, "turn", 0.0);
         if (std::fmod(std::abs(turn), 90.0) != 0.0)
-          throw PlanError(field + ".turn", "expected a multiple of 90 degrees");
+          Fail(f["turn"], "expected a multiple of 90 degrees");
         // The kind's model fills the unit box of the item (its long side along x, its front
         // toward +z), so it stretches to the collider's size; a turn of a quarter swaps which
         // side of the box its long side lies along, and no turn shears it.
@@ -405,7 +399,7 @@ class Expander {
                {{{"type", "Model"},
                  {"file", "models/furniture/" + k->get<std::string>() + ".glb"}}}}}});
       } else if (f.contains("turn")) {
-        throw PlanError(field + ".turn", "a turn needs a kind");
+        Fail(f["turn"], "a turn needs a kind");
       }
       out.push_back(std::move(box));
     }
@@ -425,9 +419,11 @@ FloorPlanResult ExpandFloorPlan(const Json& plan) {
   FloorPlanResult result;
   try {
     result.object = Expander(plan).Run();
-  } catch (const PlanError& e) {
-    result.field = e.field;
-    result.error = e.what();
+  } catch (const JsonProblem& p) {
+    result.value = p.value;
+    result.key = p.key;
+    result.field = JsonPathOf(plan, *p.value, p.key).value_or("");
+    result.error = p.message;
   } catch (const std::exception& e) {
     result.error = std::string("could not be read: ") + e.what();
   }

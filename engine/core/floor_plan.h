@@ -44,7 +44,9 @@ struct FloorPlanResult {
   nlohmann::json object;  // the expanded group object, read by the loader as any other; null on
                           // failure
   std::string field;      // where the problem is ("walls[2]"), empty when none
-  std::string error;      // what is wrong, empty on success
+  const nlohmann::json* value = nullptr;  // the plan's value the problem is about
+  std::string key;                        // with `value`: its member that is missing or not wanted
+  std::string error;                      // what is wrong, empty on success
   bool ok() const { return error.empty(); }
 };
 

@@ -8,6 +8,8 @@ std::string LoadError::ToString() const {
     if (!out.empty()) out += ": ";
     out += text;
   };
+  if (line > 0) part("line " + std::to_string(line) + ", column " + std::to_string(column));
+  if (!jsonPath.empty()) part(jsonPath);
   if (!objectPath.empty()) part("object '" + objectPath + "'");
   if (!field.empty()) part("field '" + field + "'");
   part(message);

@@ -63,8 +63,13 @@ class FieldSource {
 class LoadContext {
  public:
   virtual ~LoadContext() = default;
-  // Reports a problem with the field being read; the loader adds file, object path and field.
+  // Reports a problem with the field being read; the loader adds file, object path and field,
+  // and the line, column and path of the field's value.
   virtual void Error(std::string message) = 0;
+  // The same, about one value inside the field (an element, a member of an inline object), so
+  // that its own line, column and path are told; with a `key`, about the member `key` of the
+  // object `value` (missing or not wanted).
+  virtual void ErrorAt(const FieldSource& value, std::string key, std::string message) = 0;
   // Asks for the object at `path` (from the file's top level: "Canvas/Panel/Label") once every
   // object of the file exists. `assign` returns an error text, or "" when it took the object.
   virtual void ResolveObject(std::string path,
@@ -148,6 +153,25 @@ struct FieldCodec<Ref<T>> {
   static void Remap(Ref<T>& v, const CloneMap& map) { map.Remap(v); }
 };
 
+// Tells the problems of one element of an array field at the element.
+class ElementContext final : public LoadContext {
+ public:
+  ElementContext(LoadContext& field, FieldSource element) : field_(field), element_(element) {}
+  void Error(std::string message) override { field_.ErrorAt(element_, "", std::move(message)); }
+  void ErrorAt(const FieldSource& value, std::string key, std::string message) override {
+    field_.ErrorAt(value, std::move(key), std::move(message));
+  }
+  void ResolveObject(std::string path,
+                     std::function<std::string(SceneObject& target)> assign) override {
+    field_.ResolveObject(std::move(path), std::move(assign));
+  }
+  Engine& engine() override { return field_.engine(); }
+
+ private:
+  LoadContext& field_;
+  FieldSource element_;
+};
+
 template <class M>
 struct FieldCodec<std::vector<M>> {
   static void Read(const FieldSource& s, std::vector<M>& v, LoadContext& ctx) {
@@ -157,7 +181,10 @@ struct FieldCodec<std::vector<M>> {
     }
     v.clear();
     v.resize(s.size());  // stable addresses for deferred reference fix-ups
-    for (std::size_t i = 0; i < s.size(); ++i) FieldCodec<M>::Read(s[i], v[i], ctx);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      ElementContext element(ctx, s[i]);
+      FieldCodec<M>::Read(s[i], v[i], element);
+    }
   }
   static void Remap(std::vector<M>& v, const CloneMap& map) {
     for (auto& e : v) FieldCodec<M>::Remap(e, map);

@@ -11,13 +11,14 @@
 
 #include "engine/core/content_path.h"
 #include "engine/core/floor_plan.h"
+#include "engine/core/json_document.h"
+#include "engine/core/json_field.h"
 
 namespace engine {
 namespace {
 
 using Json = nlohmann::json;
 
-constexpr int kMaxJsonDepth = 256;   // brackets, checked before parsing
 constexpr int kMaxObjectDepth = 64;  // objects inside objects, prefab instances included
 constexpr std::size_t kMaxObjects = 200000;
 
@@ -25,68 +26,11 @@ struct Where {
   std::string file;
   std::string objectPath;
   std::string field;
+  const Json* value = nullptr;     // the value the problem is about
+  std::string key;                 // a member of `value` that is missing or not wanted
+  const Json* madeFrom = nullptr;  // for a value the loader made (a floor plan's objects): the
+                                   // file's object it was made from
 };
-
-// Reads JSON text up to its first fault, keeping only the last object key read: the parser names
-// no place for a number too large to hold, so a second read finds the field it belonged to.
-class LastKeyReader final : public nlohmann::json_sax<Json> {
- public:
-  std::string lastKey;
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t& k) override {
-    lastKey = k;
-    return true;
-  }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;  // stop at the fault, the key before it kept
-  }
-};
-
-// "line L, column C" of byte offset `pos` (0-based) in `text`.
-std::string LineColumn(std::string_view text, std::size_t pos) {
-  pos = std::min(pos, text.size());
-  std::size_t line = 1, lineStart = 0;
-  for (std::size_t i = 0; i < pos; ++i)
-    if (text[i] == '\n') {
-      ++line;
-      lineStart = i + 1;
-    }
-  return "line " + std::to_string(line) + ", column " + std::to_string(pos - lineStart + 1);
-}
-
-// Offset of the first bracket nested deeper than the limit, or npos.
-std::size_t FindTooDeep(std::string_view text) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return i;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return std::string_view::npos;
-}
 
 class Loader final : public LoadContext {
  public:
@@ -100,8 +44,8 @@ class Loader final : public LoadContext {
     try {
       file_ = label;
       scopes_.push_back(Scope{});
-      std::shared_ptr<Json> doc = Parse(text, label);
-      if (!failed_) ReadTopLevel(*doc);
+      std::shared_ptr<JsonDocument> doc = Parse(std::string(text), label);
+      if (!failed_) ReadTopLevel(doc->root());
       if (!failed_) RunFixups();
     } catch (const std::exception& e) {
       Fail(Here(), std::string("could not be read: ") + e.what());
@@ -116,6 +60,12 @@ class Loader final : public LoadContext {
 
   // LoadContext
   void Error(std::string message) override { Fail(Here(), std::move(message)); }
+  void ErrorAt(const FieldSource& value, std::string key, std::string message) override {
+    Where w = Here();
+    if (value.raw()) w.value = &JsonOf(value);
+    w.key = std::move(key);
+    Fail(std::move(w), std::move(message));
+  }
   void ResolveObject(std::string path,
                      std::function<std::string(SceneObject& target)> assign) override {
     fixups_.push_back(
@@ -140,54 +90,42 @@ class Loader final : public LoadContext {
     uint64_t serial;
   };
 
-  Where Here() const { return Where{file_, objectPath_, field_}; }
+  Where Here() const { return Where{file_, objectPath_, field_, fieldValue_, "", madeFrom_}; }
 
-  void Fail(Where where, std::string message) {
+  void Fail(Where where, std::string message, const JsonPlace* place = nullptr) {
     if (failed_) return;
     failed_ = true;
     error_ = LoadError{std::move(where.file), std::move(where.objectPath), std::move(where.field),
                        std::move(message)};
+    JsonPlace found;
+    if (!place) {
+      auto doc = documents_.find(error_.file);
+      if (doc != documents_.end()) {
+        if (where.value) found = doc->second->PlaceOf(*where.value, where.key);
+        if (found.path.empty() && found.line == 0 && where.madeFrom)
+          found = doc->second->PlaceOf(*where.madeFrom, "floorPlan");
+      }
+      place = &found;
+    }
+    error_.line = place->line;
+    error_.column = place->column;
+    error_.jsonPath = place->path;
   }
-  void FailAt(const std::string& field, std::string message) {
+  // A problem with `value` (or with its member `key`) while reading `field`.
+  void FailAt(const Json& value, std::string_view key, const std::string& field,
+              std::string message) {
     Where w = Here();
     w.field = field;
+    w.value = &value;
+    w.key = std::string(key);
     Fail(std::move(w), std::move(message));
   }
 
-  std::shared_ptr<Json> Parse(std::string_view text, const std::string& label) {
-    auto doc = std::make_shared<Json>();
-    if (const std::size_t deep = FindTooDeep(text); deep != std::string_view::npos) {
-      Fail(Where{label, "", ""}, LineColumn(text, deep) + ": nested deeper than " +
-                                     std::to_string(kMaxJsonDepth) + " levels");
-      return doc;
-    }
-    try {
-      // Without a parse callback: nlohmann's callback parser looks through the enclosing
-      // container at the end of every object, which is quadratic in a long list of objects.
-      *doc = Json::parse(text.begin(), text.end());
-    } catch (const Json::out_of_range& e) {
-      // "number overflow parsing '1e999'": the reader gives no place, so the number is looked
-      // for in the text, and the field is the last key read before it.
-      LastKeyReader keys;
-      Json::sax_parse(text.begin(), text.end(), &keys);
-      const std::string& lastKey = keys.lastKey;
-      const std::string what = e.what();
-      const std::size_t open = what.find('\'');
-      const std::size_t close = what.rfind('\'');
-      const std::string number =
-          open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
-      const std::size_t at = number.empty() ? std::string_view::npos : text.find(number);
-      std::string where = at == std::string_view::npos ? "" : LineColumn(text, at) + ": ";
-      if (!lastKey.empty()) where += "field '" + lastKey + "': ";
-      Fail(Where{label, "", ""}, where + "the number " + number + " is too large to hold");
-    } catch (const Json::parse_error& e) {
-      std::string what = e.what();
-      const auto col = what.find("column ");
-      const auto colon = col == std::string::npos ? std::string::npos : what.find(": ", col);
-      if (colon != std::string::npos) what = what.substr(colon + 2);
-      const std::size_t pos = e.byte > 0 ? e.byte - 1 : 0;
-      Fail(Where{label, "", ""}, LineColumn(text, pos) + ": " + what);
-    }
+  std::shared_ptr<JsonDocument> Parse(std::string text, const std::string& label) {
+    auto doc = std::make_shared<JsonDocument>(JsonDocument::Parse(std::move(text), label));
+    documents_[label] = doc;
+    if (const auto& e = doc->error())
+      Fail(Where{label, "", "", nullptr, "", nullptr}, e->message, &e->place);
     return doc;
   }
 
@@ -196,14 +134,14 @@ class Loader final : public LoadContext {
     if (doc.is_array()) {
       list = &doc;
     } else if (doc.is_object() && doc.contains("objects")) {
-      if (doc.size() != 1) return Fail(Here(), "a scene file holds only \"objects\"");
+      if (doc.size() != 1) return FailAt(doc, "", "", "a scene file holds only \"objects\"");
       list = &doc["objects"];
-      if (!list->is_array()) return FailAt("objects", "expected an array");
+      if (!list->is_array()) return FailAt(*list, "", "objects", "expected an array");
     } else if (doc.is_object()) {
       if (SceneObject* o = ReadAny(doc, nullptr, 0)) out_.roots.push_back(o);
       return;
     } else {
-      return Fail(Here(), "expected a list of objects or one object");
+      return FailAt(doc, "", "", "expected a list of objects or one object");
     }
     for (const Json& j : *list) {
       SceneObject* o = ReadAny(j, nullptr, 0);
@@ -215,10 +153,12 @@ class Loader final : public LoadContext {
   SceneObject* ReadAny(const Json& j, SceneObject* parent, int depth) {
     objectPath_ = parent ? PathOf(*parent) : "";
     field_.clear();
-    if (!j.is_object()) return Fail(Here(), "expected an object"), nullptr;
+    fieldValue_ = nullptr;
+    if (!j.is_object()) return FailAt(j, "", "", "expected an object"), nullptr;
     if (depth > kMaxObjectDepth)
-      return Fail(Here(), "objects nested deeper than " + std::to_string(kMaxObjectDepth)), nullptr;
-    if (out_.objects.size() >= kMaxObjects) return Fail(Here(), "too many objects"), nullptr;
+      return FailAt(j, "", "", "objects nested deeper than " + std::to_string(kMaxObjectDepth)),
+             nullptr;
+    if (out_.objects.size() >= kMaxObjects) return FailAt(j, "", "", "too many objects"), nullptr;
     if (j.contains("floorPlan")) return ReadFloorPlan(j, parent, depth);
     return j.contains("prefab") ? ReadInstance(j, parent, depth) : ReadObject(j, parent, depth);
   }
@@ -229,19 +169,28 @@ class Loader final : public LoadContext {
     if (!OnlyKeys(j, kKeys)) return nullptr;
     FloorPlanResult plan = ExpandFloorPlan(j["floorPlan"]);
     if (!plan.ok()) {
-      FailAt(plan.field.empty() ? "floorPlan" : "floorPlan." + plan.field, plan.error);
+      FailAt(plan.value ? *plan.value : j, plan.value ? plan.key : "floorPlan",
+             plan.field.empty() ? "floorPlan" : "floorPlan." + plan.field, plan.error);
       return nullptr;
     }
     expanded_.push_back(std::move(plan.object));
-    return ReadObject(expanded_.back(), parent, depth);
+    // The objects it made are told at the plan.
+    const Json* saved = madeFrom_;
+    madeFrom_ = &j;
+    SceneObject* group = ReadObject(expanded_.back(), parent, depth);
+    madeFrom_ = saved;
+    return group;
   }
 
   SceneObject* NewObject(const Json& j, SceneObject* parent) {
     auto it = j.find("name");
-    if (it == j.end() || !it->is_string()) return FailAt("name", "expected a string"), nullptr;
+    if (it == j.end() || !it->is_string())
+      return FailAt(it == j.end() ? j : *it, it == j.end() ? "name" : "", "name",
+                    "expected a string"),
+             nullptr;
     std::string name = it->get<std::string>();
     if (name.empty() || name.find('/') != std::string::npos)
-      return FailAt("name", "a name is not empty and holds no '/'"), nullptr;
+      return FailAt(*it, "", "name", "a name is not empty and holds no '/'"), nullptr;
     auto owned = std::make_unique<SceneObject>(engine_, std::move(name));
     SceneObject* o = owned.get();
     out_.objects.push_back(std::move(owned));
@@ -261,7 +210,7 @@ class Loader final : public LoadContext {
     ReadAttributes(*o, j);
     if (failed_) return nullptr;
     if (auto it = j.find("components"); it != j.end()) {
-      if (!it->is_array()) return FailAt("components", "expected an array"), nullptr;
+      if (!it->is_array()) return FailAt(*it, "", "components", "expected an array"), nullptr;
       for (const Json& c : *it) {
         ReadComponent(*o, c);
         if (failed_) return nullptr;
@@ -276,23 +225,27 @@ class Loader final : public LoadContext {
                                         "static", "transform", "overrides", "children"};
     if (!OnlyKeys(j, kKeys)) return nullptr;
     const Json& ref = j["prefab"];
-    if (!ref.is_string()) return FailAt("prefab", "expected a prefab path string"), nullptr;
+    if (!ref.is_string())
+      return FailAt(ref, "", "prefab", "expected a prefab path string"), nullptr;
     const std::string prefab = ref.get<std::string>();
     const auto file = engine_.ResolveResource(prefab, ".json", ResourceFolder::Content);
-    if (!file) return FailAt("prefab", "no prefab '" + prefab + "'"), nullptr;
+    if (!file) return FailAt(ref, "", "prefab", "no prefab '" + prefab + "'"), nullptr;
     const std::string prefabLabel = file->lexically_relative(contentDir_).generic_string();
     for (const std::string& open : prefabStack_)
       if (open == prefabLabel)
-        return FailAt("prefab", "prefab '" + prefab + "' includes itself"), nullptr;
+        return FailAt(ref, "", "prefab", "prefab '" + prefab + "' includes itself"), nullptr;
 
-    std::shared_ptr<Json> doc = LoadPrefabJson(*file, prefabLabel);
+    std::shared_ptr<JsonDocument> prefabDoc = LoadPrefabJson(*file, prefabLabel);
     if (failed_) return nullptr;
+    const Json* doc = &prefabDoc->root();
     if (!doc->is_object() || doc->contains("objects"))
-      return Fail(Where{prefabLabel, "", ""}, "a prefab file holds one object"), nullptr;
+      return Fail(Where{prefabLabel, "", "", doc, "", nullptr}, "a prefab file holds one object"),
+             nullptr;
 
     // Build the prefab's objects in its own file and scope.
     const Where saved = Here();
     const int savedScope = scope_;
+    madeFrom_ = nullptr;
     prefabStack_.push_back(prefabLabel);
     file_ = prefabLabel;
     const std::string rootName = doc->contains("name") && (*doc)["name"].is_string()
@@ -310,6 +263,8 @@ class Loader final : public LoadContext {
     file_ = saved.file;
     objectPath_ = saved.objectPath;
     field_ = saved.field;
+    fieldValue_ = saved.value;
+    madeFrom_ = saved.madeFrom;
     scope_ = savedScope;
     if (failed_ || !root) return nullptr;
 
@@ -317,7 +272,7 @@ class Loader final : public LoadContext {
     if (auto it = j.find("name"); it != j.end()) {
       if (!it->is_string() || it->get<std::string>().empty() ||
           it->get<std::string>().find('/') != std::string::npos)
-        return FailAt("name", "a name is not empty and holds no '/'"), nullptr;
+        return FailAt(*it, "", "name", "a name is not empty and holds no '/'"), nullptr;
       root->SetName(it->get<std::string>());
     }
     objectPath_ = PathOf(*root);
@@ -332,15 +287,15 @@ class Loader final : public LoadContext {
     return failed_ ? nullptr : root;
   }
 
-  std::shared_ptr<Json> LoadPrefabJson(const std::filesystem::path& file,
-                                       const std::string& label) {
+  std::shared_ptr<JsonDocument> LoadPrefabJson(const std::filesystem::path& file,
+                                               const std::string& label) {
     if (auto it = prefabJson_.find(label); it != prefabJson_.end()) return it->second;
     std::string text;
     if (!ReadTextFile(file, text)) {
-      Fail(Where{label, "", ""}, "cannot read the file");
-      return std::make_shared<Json>();
+      Fail(Where{label, "", "", nullptr, "", nullptr}, "cannot read the file");
+      return std::make_shared<JsonDocument>(JsonDocument::Parse("", label));
     }
-    std::shared_ptr<Json> doc = Parse(text, label);
+    std::shared_ptr<JsonDocument> doc = Parse(std::move(text), label);
     if (!failed_) prefabJson_[label] = doc;
     return doc;
   }
@@ -348,7 +303,7 @@ class Loader final : public LoadContext {
   void ReadChildren(SceneObject& o, const Json& j, int depth) {
     auto it = j.find("children");
     if (it == j.end()) return;
-    if (!it->is_array()) return FailAt("children", "expected an array");
+    if (!it->is_array()) return FailAt(*it, "", "children", "expected an array");
     for (const Json& c : *it) {
       ReadAny(c, &o, depth + 1);
       if (failed_) return;
@@ -361,7 +316,7 @@ class Loader final : public LoadContext {
       bool known = false;
       for (const char* k : keys) known = known || it.key() == k;
       if (!known) {
-        FailAt(it.key(), "unknown key");
+        FailAt(j, it.key(), it.key(), "unknown key");
         return false;
       }
     }
@@ -371,29 +326,30 @@ class Loader final : public LoadContext {
   // tag, layer, active, static, transform: on objects, instances and overrides.
   void ReadAttributes(SceneObject& o, const Json& j) {
     if (auto it = j.find("tag"); it != j.end()) {
-      if (!it->is_string()) return FailAt("tag", "expected a string");
+      if (!it->is_string()) return FailAt(*it, "", "tag", "expected a string");
       o.SetTag(it->get<std::string>());
     }
     if (auto it = j.find("layer"); it != j.end()) {
       if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > 31)
-        return FailAt("layer", "expected an integer 0..31");
+        return FailAt(*it, "", "layer", "expected an integer 0..31");
       o.SetLayer(static_cast<int>(it->get<int64_t>()));
     }
     if (auto it = j.find("active"); it != j.end()) {
-      if (!it->is_boolean()) return FailAt("active", "expected true or false");
+      if (!it->is_boolean()) return FailAt(*it, "", "active", "expected true or false");
       EngineInternals::SetActiveRaw(o, it->get<bool>());
     }
     if (auto it = j.find("static"); it != j.end()) {
-      if (!it->is_boolean()) return FailAt("static", "expected true or false");
+      if (!it->is_boolean()) return FailAt(*it, "", "static", "expected true or false");
       o.SetStatic(it->get<bool>());
     }
     if (auto it = j.find("transform"); it != j.end()) ReadTransform(o.transform(), *it);
   }
 
   void ReadTransform(Transform& t, const Json& j) {
-    if (!j.is_object()) return FailAt("transform", "expected an object");
+    if (!j.is_object()) return FailAt(j, "", "transform", "expected an object");
     for (auto it = j.begin(); it != j.end(); ++it) {
       field_ = "transform." + it.key();
+      fieldValue_ = &*it;
       glm::vec3 v;
       if (it.key() == "position") {
         v = t.localPosition();
@@ -408,21 +364,24 @@ class Loader final : public LoadContext {
         FieldCodec<glm::vec3>::Read(FieldSource(&*it), v, *this);
         t.SetLocalScale(v);
       } else {
-        Error("unknown key");
+        FailAt(j, it.key(), field_, "unknown key");
       }
       if (failed_) return;
     }
     field_.clear();
+    fieldValue_ = nullptr;
   }
 
   void ReadComponent(SceneObject& o, const Json& j) {
-    if (!j.is_object()) return FailAt("components", "expected an object with a \"type\"");
+    if (!j.is_object()) return FailAt(j, "", "components", "expected an object with a \"type\"");
     auto type = j.find("type");
     if (type == j.end() || !type->is_string())
-      return FailAt("components", "a component needs a \"type\" string");
+      return FailAt(type == j.end() ? j : *type, type == j.end() ? "type" : "", "components",
+                    "a component needs a \"type\" string");
     const std::string typeName = type->get<std::string>();
     const TypeInfo* info = types_.Find(typeName);
-    if (!info || !info->create) return FailAt("", "unknown component type '" + typeName + "'");
+    if (!info || !info->create)
+      return FailAt(*type, "", "", "unknown component type '" + typeName + "'");
     std::unique_ptr<Component> c = info->create();
     Component& ref = *c;
     EngineInternals::AttachRaw(o, std::move(c));
@@ -434,13 +393,14 @@ class Loader final : public LoadContext {
       const std::string& key = it.key();
       if (key == "type") continue;
       field_ = info.name + "." + key;
+      fieldValue_ = &*it;
       if (key == "isEnabled") {
         if (!it->is_boolean()) return Error("expected true or false");
         EngineInternals::SetEnabledRaw(c, it->get<bool>());
         continue;
       }
       const FieldInfo* f = info.FindField(key);
-      if (!f) return Error("unknown field");
+      if (!f) return FailAt(j, key, field_, "unknown field");
       fieldKey_ = {&c, f};
       serial_ = ++serialCounter_;
       latestSerial_[fieldKey_] = serial_;
@@ -450,10 +410,11 @@ class Loader final : public LoadContext {
       if (failed_) return;
     }
     field_.clear();
+    fieldValue_ = nullptr;
   }
 
   void ApplyOverrides(SceneObject& root, const Json& overrides, const std::string& prefab) {
-    if (!overrides.is_object()) return FailAt("overrides", "expected an object");
+    if (!overrides.is_object()) return FailAt(overrides, "", "overrides", "expected an object");
     static const char* const kKeys[] = {"active", "tag",       "layer",
                                         "static", "transform", "components"};
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
@@ -463,30 +424,33 @@ class Loader final : public LoadContext {
         Transform* t = root.transform().Find(path);
         if (!t) {
           objectPath_ = PathOf(root);
-          return FailAt("overrides", "'" + path + "' names no object in prefab '" + prefab + "'");
+          return FailAt(overrides, path, "overrides",
+                        "'" + path + "' names no object in prefab '" + prefab + "'");
         }
         target = &t->object();
       }
       objectPath_ = PathOf(*target);
       const Json& o = *it;
-      if (!o.is_object()) return FailAt("overrides", "expected an object");
+      if (!o.is_object()) return FailAt(o, "", "overrides", "expected an object");
       if (!OnlyKeys(o, kKeys)) return;
       ReadAttributes(*target, o);
       if (failed_) return;
       auto comps = o.find("components");
       if (comps == o.end()) continue;
-      if (!comps->is_object()) return FailAt("components", "expected {\"Type\": {fields}}");
+      if (!comps->is_object())
+        return FailAt(*comps, "", "components", "expected {\"Type\": {fields}}");
       for (auto c = comps->begin(); c != comps->end(); ++c) {
         const TypeInfo* info = types_.Find(c.key());
-        if (!info) return FailAt("", "unknown component type '" + c.key() + "'");
+        if (!info) return FailAt(*comps, c.key(), "", "unknown component type '" + c.key() + "'");
         Component* found = nullptr;
         for (const auto& comp : target->components())
           if (types_.Of(*comp) == info) {
             found = comp.get();
             break;
           }
-        if (!found) return FailAt(c.key(), "the object has no component '" + c.key() + "'");
-        if (!c->is_object()) return FailAt(c.key(), "expected an object of fields");
+        if (!found)
+          return FailAt(*comps, c.key(), c.key(), "the object has no component '" + c.key() + "'");
+        if (!c->is_object()) return FailAt(*c, "", c.key(), "expected an object of fields");
         ReadFields(*found, *info, *c);
         if (failed_) return;
       }
@@ -561,8 +525,12 @@ class Loader final : public LoadContext {
   std::vector<Scope> scopes_;
   int scope_ = 0;
   std::vector<std::string> prefabStack_;
-  std::unordered_map<std::string, std::shared_ptr<Json>> prefabJson_;
-  std::deque<Json> expanded_;  // floor plans, expanded; alive while the load runs
+  std::unordered_map<std::string, std::shared_ptr<JsonDocument>> prefabJson_;
+  // Every file read, by its label, to tell the place of a problem.
+  std::unordered_map<std::string, std::shared_ptr<JsonDocument>> documents_;
+  const Json* fieldValue_ = nullptr;  // the value of the field being read
+  const Json* madeFrom_ = nullptr;    // the floor plan object whose objects are being read
+  std::deque<Json> expanded_;         // floor plans, expanded; alive while the load runs
 
   std::vector<Fixup> fixups_;
   std::map<std::pair<const void*, const void*>, uint64_t> latestSerial_;

@@ -136,7 +136,7 @@ const FaultCase kFaults[] = {
     {"MissingPlayedClip", "resources/Sounds/car_goOn.wav", nullptr,
      "resources/Sounds/car_goOn.wav: no clip file for a sound the game plays"},
     {"MalformedScene", "scenes/level4.json", [](Json& s) { s["objects"][0]["colour"] = 1; },
-     "scenes/level4.json: field 'colour': unknown key"},
+     "scenes/level4.json: line 4, column 4: objects[0].colour: field 'colour': unknown key"},
     {"FlatBoxCollider", "scenes/level1.json",
      [](Json& s) {
        s["objects"].push_back(
@@ -274,8 +274,8 @@ TEST(CheckContent, APrefabFaultIsToldOnceWithTheFilesThatIncludeIt) {
     const char* expected;
   } cases[] = {
       {R"("type": "BoxCollider")", R"("type": "BoxColliderX")",
-       "prefabs/door.json: object 'Door/Hinge': unknown component type 'BoxColliderX' (included "
-       "from scenes/level1.json, "},
+       "prefabs/door.json: line 8, column 31: children[0].components[0].type: object 'Door/Hinge': "
+       "unknown component type 'BoxColliderX' (included from scenes/level1.json, "},
       {R"("size": [1.7, 2.2, 0.08])", R"("size": [1e999, 2.2, 0.08])",
        "prefabs/door.json: line 8, column 55: field 'size': the number 1e999 is too large to hold "
        "(included from scenes/level1.json, "},

@@ -220,8 +220,9 @@ TEST(FloorPlan, AProblemInThePlanFailsTheLoadWithTheSceneFileAndField) {
       "scenes/level9.json", 1);
   ASSERT_FALSE(r.ok);
   EXPECT_EQ(r.error.ToString(),
-            "scenes/level9.json: object 'Yard': field 'floorPlan.walls[0]': a wall runs along x or "
-            "along z and has a length");
+            "scenes/level9.json: line 1, column 69: objects[0].children[0].floorPlan.walls[0]: "
+            "object 'Yard': field 'floorPlan.walls[0]': a wall runs along x or along z and has a "
+            "length");
 }
 
 }  // namespace

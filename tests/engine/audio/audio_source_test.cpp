@@ -126,7 +126,8 @@ TEST(AudioScene, ClipFieldsNameSoundResources) {
     }
     ASSERT_FALSE(r.ok) << c.clip;
     const std::string text = r.error.ToString();
-    EXPECT_NE(text.find("level2.json: object 'MusicMixerObject': field 'AudioSource.clip'"),
+    EXPECT_NE(text.find("level2.json: line 2, column 45: objects[0].components[0].clip: object "
+                        "'MusicMixerObject': field 'AudioSource.clip'"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find(c.message), std::string::npos) << text;

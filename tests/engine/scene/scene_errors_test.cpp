@@ -28,75 +28,97 @@ std::string Nested(int depth) {
 const BadFile kBadFiles[] = {
     {"UnknownType", R"([{"name": "Canvas", "children": [{"name": "Label",
        "components": [{"type": "Nope"}]}]}])",
-     "scenes/test.json: object 'Canvas/Label': unknown component type 'Nope'"},
+     "scenes/test.json: line 2, column 32: [0].children[0].components[0].type: object "
+     "'Canvas/Label': unknown component type 'Nope'"},
     {"UnknownField", R"([{"name": "A", "components": [{"type": "Widget", "colour_": 1}]}])",
-     "scenes/test.json: object 'A': field 'Widget.colour_': unknown field"},
+     "scenes/test.json: line 1, column 50: [0].components[0].colour_: object 'A': field "
+     "'Widget.colour_': unknown field"},
     {"WrongType", R"([{"name": "Canvas", "children": [{"name": "Label",
        "components": [{"type": "Widget", "label": 5}]}]}])",
-     "scenes/test.json: object 'Canvas/Label': field 'Widget.label': expected a string"},
+     "scenes/test.json: line 2, column 51: [0].children[0].components[0].label: object "
+     "'Canvas/Label': field 'Widget.label': expected a string"},
     {"IntegerGivenAFraction",
      R"([{"name": "A", "components": [{"type": "Widget", "count": 1.5}]}])",
-     "scenes/test.json: object 'A': field 'Widget.count': expected an integer"},
+     "scenes/test.json: line 1, column 59: [0].components[0].count: object 'A': field "
+     "'Widget.count': expected an integer"},
     {"IntegerOutOfRange",
      R"([{"name": "A", "components": [{"type": "Widget", "count": 3000000000}]}])",
-     "scenes/test.json: object 'A': field 'Widget.count': integer out of range"},
+     "scenes/test.json: line 1, column 59: [0].components[0].count: object 'A': field "
+     "'Widget.count': integer out of range"},
     {"ShortVector", R"([{"name": "A", "transform": {"position": [1, 2]}}])",
-     "scenes/test.json: object 'A': field 'transform.position': expected an array of 3 numbers"},
+     "scenes/test.json: line 1, column 42: [0].transform.position: object 'A': field "
+     "'transform.position': expected an array of 3 numbers"},
     {"ArrayOfWrongType",
      R"([{"name": "A", "components": [{"type": "Widget", "numbers": [1, "x"]}]}])",
-     "scenes/test.json: object 'A': field 'Widget.numbers': expected an integer"},
+     "scenes/test.json: line 1, column 65: [0].components[0].numbers[1]: object 'A': field "
+     "'Widget.numbers': expected an integer"},
     {"BadPath", R"([{"name": "A", "components": [{"type": "Widget", "target": "A/Nope"}]}])",
-     "scenes/test.json: object 'A': field 'Widget.target': no object at path 'A/Nope'"},
+     "scenes/test.json: line 1, column 60: [0].components[0].target: object 'A': field "
+     "'Widget.target': no object at path 'A/Nope'"},
     {"PathWithEmptySegment",
      R"([{"name": "A", "components": [{"type": "Widget", "target": "A/"}]}])",
-     "scenes/test.json: object 'A': field 'Widget.target': no object at path 'A/'"},
+     "scenes/test.json: line 1, column 60: [0].components[0].target: object 'A': field "
+     "'Widget.target': no object at path 'A/'"},
     {"ReferenceToObjectWithoutThatComponent",
      R"([{"name": "A", "components": [{"type": "Widget", "peer": "Plain"}]}, {"name": "Plain"}])",
-     "scenes/test.json: object 'A': field 'Widget.peer': object 'Plain' has no component of the "
+     "scenes/test.json: line 1, column 58: [0].components[0].peer: object 'A': field "
+     "'Widget.peer': object 'Plain' has no component of the "
      "field's type"},
     {"UnknownBindingOperation",
      R"([{"name": "A", "components": [{"type": "Widget",
        "onUse": {"target": "A", "operation": "Fly"}}]}])",
-     "scenes/test.json: object 'A': field 'Widget.onUse': no component of object 'A' has "
+     "scenes/test.json: line 2, column 17: [0].components[0].onUse: object 'A': field "
+     "'Widget.onUse': no component of object 'A' has "
      "operation 'Fly'"},
     {"BindingWithExtraKey",
      R"([{"name": "A", "components": [{"type": "Widget",
        "onUse": {"target": "A", "operation": "Poke", "when": 1}}]}])",
-     "scenes/test.json: object 'A': field 'Widget.onUse': binding has keys other than target, "
+     "scenes/test.json: line 2, column 17: [0].components[0].onUse: object 'A': field "
+     "'Widget.onUse': binding has keys other than target, "
      "operation, argument"},
     {"MalformedJson", "[{\"name\": \"A\",\n  }]",
      "scenes/test.json: line 2, column 3: syntax error", true},
     {"EmptyFile", "", "scenes/test.json: line 1, column 1: ", true},
-    {"NotAList", "42", "scenes/test.json: expected a list of objects or one object"},
+    {"NotAList", "42",
+     "scenes/test.json: line 1, column 1: expected a list of objects or one object"},
     {"UnknownObjectKey", R"([{"name": "A", "colour": [1, 1, 1]}])",
-     "scenes/test.json: object 'A': field 'colour': unknown key"},
-    {"MissingName", R"([{"tag": "x"}])", "scenes/test.json: field 'name': expected a string"},
+     "scenes/test.json: line 1, column 16: [0].colour: object 'A': field 'colour': unknown key"},
+    {"MissingName", R"([{"tag": "x"}])",
+     "scenes/test.json: line 1, column 2: [0].name: field 'name': expected a string"},
     {"NameWithSlash", R"([{"name": "a/b"}])",
-     "scenes/test.json: field 'name': a name is not empty and holds no '/'"},
+     "scenes/test.json: line 1, column 11: [0].name: field 'name': a name is not empty and holds "
+     "no '/'"},
     {"LayerOutOfRange", R"([{"name": "A", "layer": 32}])",
-     "scenes/test.json: object 'A': field 'layer': expected an integer 0..31"},
+     "scenes/test.json: line 1, column 25: [0].layer: object 'A': field 'layer': expected an "
+     "integer 0..31"},
     {"ObjectsTooDeep", Nested(70), "objects nested deeper than 64", true},
     {"JsonTooDeep", std::string(300, '['), "scenes/test.json: line 1, column 257: nested deeper",
      true},
     {"MissingPrefab", R"([{"prefab": "prefabs/none"}])",
-     "scenes/test.json: field 'prefab': no prefab 'prefabs/none'"},
+     "scenes/test.json: line 1, column 13: [0].prefab: field 'prefab': no prefab 'prefabs/none'"},
     {"PrefabOutsideContent", R"([{"prefab": "../core/prefabs/door"}])",
-     "scenes/test.json: field 'prefab': no prefab '../core/prefabs/door'"},
+     "scenes/test.json: line 1, column 13: [0].prefab: field 'prefab': no prefab "
+     "'../core/prefabs/door'"},
     {"SelfIncludingPrefab", R"([{"prefab": "prefabs/loop_a"}])",
-     "prefabs/loop_b.json: object 'B': field 'prefab': prefab 'prefabs/loop_a' includes itself"},
+     "prefabs/loop_b.json: line 1, column 39: children[0].prefab: object 'B': field 'prefab': "
+     "prefab 'prefabs/loop_a' includes itself"},
     {"ErrorInsidePrefabFile", R"([{"name": "Hall", "children": [{"prefab": "prefabs/broken"}]}])",
-     "prefabs/broken.json: object 'Broken': field 'Widget.count': expected an integer"},
+     "prefabs/broken.json: line 1, column 63: components[0].count: object 'Broken': field "
+     "'Widget.count': expected an integer"},
     {"OverrideOfMissingChild",
      R"([{"prefab": "prefabs/door", "name": "D", "overrides": {"Nope": {"active": false}}}])",
-     "scenes/test.json: object 'D': field 'overrides': 'Nope' names no object in prefab "
+     "scenes/test.json: line 1, column 56: [0].overrides.Nope: object 'D': field 'overrides': "
+     "'Nope' names no object in prefab "
      "'prefabs/door'"},
     {"OverrideOfMissingComponent",
      R"([{"prefab": "prefabs/door", "overrides": {"Hinge": {"components": {"Probe": {}}}}}])",
-     "scenes/test.json: object 'Door/Hinge': unknown component type 'Probe'"},
+     "scenes/test.json: line 1, column 68: [0].overrides.Hinge.components.Probe: object "
+     "'Door/Hinge': unknown component type 'Probe'"},
     {"OverrideWithWrongType",
      R"([{"prefab": "prefabs/door", "overrides": {"Hinge": {"components":
        {"Widget": {"label": false}}}}}])",
-     "scenes/test.json: object 'Door/Hinge': field 'Widget.label': expected a string"},
+     "scenes/test.json: line 2, column 29: [0].overrides.Hinge.components.Widget.label: object "
+     "'Door/Hinge': field 'Widget.label': expected a string"},
 };
 
 class SceneErrors : public ::testing::TestWithParam<BadFile> {};

@@ -86,7 +86,8 @@ TEST(SceneLoad, CheckFileValidatesWithoutLiveObjects) {
   EXPECT_TRUE(f.engine->roots().empty());
   LoadResult bad = f.engine->CheckFile("prefabs/broken.json");
   EXPECT_EQ(bad.error.ToString(),
-            "prefabs/broken.json: object 'Broken': field 'Widget.count': expected an integer");
+            "prefabs/broken.json: line 1, column 63: components[0].count: object 'Broken': field "
+            "'Widget.count': expected an integer");
   EXPECT_FALSE(f.engine->CheckFile("scenes/none.json").ok);
 }
 
