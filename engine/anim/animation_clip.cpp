@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/internal/curve_json.h"
 #include "engine/core/engine.h"
+#include "engine/core/json_document.h"
 #include "engine/core/json_field.h"
 
 namespace engine {
@@ -28,22 +30,18 @@ std::string CheckOperation(const Engine& engine, SceneObject& target,
                      operation);
 }
 
-struct Parsed {
-  std::string error;
-};
-
-// Parses one clip from JSON; object references (event targets and object arguments) are handed
-// to the loader to resolve once every object of the file exists.
-std::string ParseClip(const json& j, AnimationClip& clip, LoadContext& ctx,
-                      const std::string& label) {
-  if (!j.is_object()) return label + ": expected a clip object";
-  auto where = [&](const std::string& s) { return label + ": " + s; };
-  if (!j.contains("name") || !j["name"].is_string()) return where("missing clip \"name\"");
+// Parses one clip; a problem is thrown as a JsonProblem naming its value. Object references
+// (event targets and object arguments) are handed to the loader to resolve once every object of
+// the file exists.
+void ParseClip(const json& j, AnimationClip& clip, LoadContext& ctx) {
+  if (!j.is_object()) json_read::Expected(j, "a clip object");
+  const json* name = json_read::Find(j, "name");
+  if (!name || !name->is_string()) throw JsonProblem{&j, "name", "missing clip \"name\""};
   clip = AnimationClip{};
-  clip.name = j["name"].get<std::string>();
-  if (j.contains("wrap")) {
-    if (!j["wrap"].is_string()) return where("wrap: expected \"once\", \"loop\" or \"clamp\"");
-    std::string w = j["wrap"].get<std::string>();
+  clip.name = name->get<std::string>();
+  if (const json* wrap = json_read::Find(j, "wrap")) {
+    if (!wrap->is_string()) throw JsonProblem{wrap, "", "expected \"once\", \"loop\" or \"clamp\""};
+    const std::string w = wrap->get<std::string>();
     if (w == "once")
       clip.wrap = ClipWrap::Once;
     else if (w == "loop")
@@ -51,75 +49,64 @@ std::string ParseClip(const json& j, AnimationClip& clip, LoadContext& ctx,
     else if (w == "clamp")
       clip.wrap = ClipWrap::Clamp;
     else
-      return where("wrap: unknown wrap mode '" + w + "' (once, loop, clamp)");
+      throw JsonProblem{wrap, "", "unknown wrap mode '" + w + "' (once, loop, clamp)"};
   }
   float lastTime = 0.0f;
-  if (j.contains("curves")) {
-    if (!j["curves"].is_array()) return where("curves: expected an array");
-    const json& curves = j["curves"];
-    for (std::size_t i = 0; i < curves.size(); ++i) {
-      std::string cw = fmt::format("curves[{}]", i);
-      const json& c = curves[i];
-      if (!c.is_object()) return where(cw + ": expected an object");
-      ClipCurve curve;
-      if (c.contains("path")) {
-        if (!c["path"].is_string()) return where(cw + ".path: expected a string");
-        curve.path = c["path"].get<std::string>();
-      }
-      if (!c.contains("property") || !c["property"].is_string())
-        return where(cw + ": missing \"property\"");
-      std::string prop = c["property"].get<std::string>();
-      if (!ParseClipProperty(prop, curve.property))
-        return where(cw + ".property: unknown property '" + prop +
-                     "' (localPosition.x|y|z, localEulerAngles.x|y|z, localScale.x|y|z, active)");
-      if (!c.contains("keys")) return where(cw + ": missing \"keys\"");
-      std::string err = ReadCurve(FieldSource(&c["keys"]), curve.curve);
-      if (!err.empty()) return where(cw + "." + err);
-      if (curve.curve.length() == 0) return where(cw + ".keys: a curve needs at least one key");
-      lastTime = std::max(lastTime, curve.curve.endTime());
-      clip.curves.push_back(std::move(curve));
-    }
+  for (const json& c : json_read::Array(j, "curves")) {
+    json_read::Object(c);
+    ClipCurve curve;
+    curve.path = json_read::String(c, "path", "");
+    const json* property = json_read::Find(c, "property");
+    if (!property || !property->is_string())
+      throw JsonProblem{&c, "property", "missing \"property\""};
+    const std::string prop = property->get<std::string>();
+    if (!ParseClipProperty(prop, curve.property))
+      throw JsonProblem{property, "",
+                        "unknown property '" + prop +
+                            "' (localPosition.x|y|z, localEulerAngles.x|y|z, localScale.x|y|z, "
+                            "active)"};
+    const json& keys = json_read::Require(c, "keys");
+    ReadCurveJson(keys, curve.curve);
+    if (curve.curve.length() == 0) throw JsonProblem{&keys, "", "a curve needs at least one key"};
+    lastTime = std::max(lastTime, curve.curve.endTime());
+    clip.curves.push_back(std::move(curve));
   }
-  if (j.contains("events")) {
-    if (!j["events"].is_array()) return where("events: expected an array");
-    const json& events = j["events"];
-    for (std::size_t i = 0; i < events.size(); ++i) {
-      std::string ew = fmt::format("events[{}]", i);
-      const json& e = events[i];
-      if (!e.is_object()) return where(ew + ": expected an object");
-      AnimationEvent ev;
-      if (!e.contains("time") || !e["time"].is_number()) return where(ew + ": missing \"time\"");
-      ev.time = e["time"].get<float>();
-      if (ev.time < 0.0f) return where(ew + ".time: must not be negative");
-      if (!e.contains("operation") || !e["operation"].is_string() ||
-          e["operation"].get<std::string>().empty())
-        return where(ew + ": missing \"operation\"");
-      ev.binding.operation = e["operation"].get<std::string>();
-      if (e.contains("target") && !e["target"].is_null()) {
-        if (!e["target"].is_string()) return where(ew + ".target: expected an object path");
-        ev.ownObject = false;
-      }
-      if (e.contains("argument")) {
-        std::string objectPath;
-        if (std::string error = ReadBindingArgument(e["argument"], ev.binding.argument, objectPath);
-            !error.empty())
-          return where(ew + ".argument: " + error);
-      }
-      lastTime = std::max(lastTime, ev.time);
-      clip.events.push_back(std::move(ev));
+  const json& events = json_read::Array(j, "events");
+  for (const json& e : events) {
+    json_read::Object(e);
+    AnimationEvent ev;
+    const json* time = json_read::Find(e, "time");
+    if (!time || !time->is_number()) throw JsonProblem{&e, "time", "missing \"time\""};
+    ev.time = time->get<float>();
+    if (ev.time < 0.0f) throw JsonProblem{time, "", "must not be negative"};
+    const json* operation = json_read::Find(e, "operation");
+    if (!operation || !operation->is_string() || operation->get<std::string>().empty())
+      throw JsonProblem{&e, "operation", "missing \"operation\""};
+    ev.binding.operation = operation->get<std::string>();
+    if (const json* target = json_read::Find(e, "target"); target && !target->is_null()) {
+      if (!target->is_string()) throw JsonProblem{target, "", "expected an object path"};
+      ev.ownObject = false;
     }
+    if (const json* argument = json_read::Find(e, "argument")) {
+      std::string objectPath;
+      if (std::string error = ReadBindingArgument(*argument, ev.binding.argument, objectPath);
+          !error.empty())
+        throw JsonProblem{argument, "", error};
+    }
+    lastTime = std::max(lastTime, ev.time);
+    clip.events.push_back(std::move(ev));
   }
   clip.length = lastTime;
-  if (j.contains("length")) {
-    if (!j["length"].is_number() || j["length"].get<float>() < 0.0f)
-      return where("length: expected a number of seconds, 0 or more");
-    clip.length = j["length"].get<float>();
+  if (const json* length = json_read::Find(j, "length")) {
+    if (!length->is_number() || length->get<float>() < 0.0f)
+      throw JsonProblem{length, "", "expected a number of seconds, 0 or more"};
+    clip.length = length->get<float>();
   }
   // Sort events by time, keeping the file order of events at the same time; then ask for the
   // objects they name, now that their addresses are settled.
   std::vector<std::pair<AnimationEvent, const json*>> paired;
   for (std::size_t i = 0; i < clip.events.size(); ++i)
-    paired.emplace_back(clip.events[i], &j["events"][i]);
+    paired.emplace_back(clip.events[i], &events[i]);
   std::stable_sort(paired.begin(), paired.end(),
                    [](const auto& a, const auto& b) { return a.first.time < b.first.time; });
   clip.events.clear();
@@ -144,7 +131,6 @@ std::string ParseClip(const json& j, AnimationClip& clip, LoadContext& ctx,
       });
     }
   }
-  return "";
 }
 
 }  // namespace
@@ -167,38 +153,43 @@ bool ParseClipProperty(std::string_view name, ClipProperty& out) {
 }
 
 void FieldCodec<AnimationClip>::Read(const FieldSource& s, AnimationClip& v, LoadContext& ctx) {
-  std::string label;
-  json root;
-  if (s.isString()) {
-    std::string path = s.asString();
-    label = path;
-    if (!SafeRelative(path)) {
-      ctx.Error(path + ": a clip path must stay inside the content folder");
-      return;
+  if (s.isObject()) {
+    // Written in the scene file: a problem is told at its own value there.
+    try {
+      ParseClip(JsonOf(s), v, ctx);
+    } catch (const JsonProblem& p) {
+      ctx.ErrorAt(FieldSource(p.value), p.key, p.message);
     }
-    const auto file = ctx.engine().ResolveResource(path, "", ResourceFolder::Content);
-    std::ifstream in;
-    if (file) in.open(*file, std::ios::binary);
-    if (!file || !in) {
-      ctx.Error(path + ": cannot open the clip file");
-      return;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    root = json::parse(text.str(), nullptr, false);
-    if (root.is_discarded()) {
-      ctx.Error(path + ": not valid JSON");
-      return;
-    }
-  } else if (s.isObject()) {
-    label = "clip";
-    root = JsonOf(s);
-  } else {
+    return;
+  }
+  if (!s.isString()) {
     ctx.Error("expected a clip object or the path of a clip file");
     return;
   }
-  std::string err = ParseClip(root, v, ctx, label);
-  if (!err.empty()) ctx.Error(err);
+  const std::string path = s.asString();
+  if (!SafeRelative(path)) {
+    ctx.Error(path + ": a clip path must stay inside the content folder");
+    return;
+  }
+  const auto file = ctx.engine().ResolveResource(path, "", ResourceFolder::Content);
+  std::ifstream in;
+  if (file) in.open(*file, std::ios::binary);
+  if (!file || !in) {
+    ctx.Error(path + ": cannot open the clip file");
+    return;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  const JsonDocument doc = JsonDocument::Parse(std::move(text).str(), path);
+  if (!doc.ok()) {
+    ctx.Error(doc.ErrorText());
+    return;
+  }
+  try {
+    ParseClip(doc.root(), v, ctx);
+  } catch (const JsonProblem& p) {
+    ctx.Error(doc.Describe(p));
+  }
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include "engine/anim/animation_system.h"
 #include "engine/core/engine.h"
+#include "engine/core/json_document.h"
 #include "engine/core/json_field.h"
 
 namespace engine {
@@ -17,75 +18,30 @@ namespace {
 
 using nlohmann::json;
 
-struct Failure {
-  std::string message;
-};
-
-const char* TypeName(const json& j) {
-  return j.type_name();
+// A problem with `at` (or with its member `key`), thrown to the reader's caller.
+[[noreturn]] void Fail(const json& at, std::string message, std::string key = "") {
+  throw JsonProblem{&at, std::move(key), std::move(message)};
 }
 
-std::string Str(const json& obj, const char* key, const std::string& where, bool required,
-                std::string fallback = "") {
-  if (!obj.contains(key)) {
-    if (required) throw Failure{fmt::format("{}: missing \"{}\"", where, key)};
-    return fallback;
-  }
-  const json& v = obj[key];
-  if (!v.is_string())
-    throw Failure{fmt::format("{}.{}: expected a string, found {}", where, key, TypeName(v))};
-  return v.get<std::string>();
-}
-
-float Num(const json& obj, const char* key, const std::string& where, float fallback) {
-  if (!obj.contains(key)) return fallback;
-  const json& v = obj[key];
-  if (!v.is_number())
-    throw Failure{fmt::format("{}.{}: expected a number, found {}", where, key, TypeName(v))};
-  return v.get<float>();
-}
-
-bool Bool(const json& obj, const char* key, const std::string& where, bool fallback) {
-  if (!obj.contains(key)) return fallback;
-  const json& v = obj[key];
-  if (!v.is_boolean())
-    throw Failure{fmt::format("{}.{}: expected true or false, found {}", where, key, TypeName(v))};
-  return v.get<bool>();
-}
-
-const json& Arr(const json& obj, const char* key, const std::string& where) {
-  static const json empty = json::array();
-  if (!obj.contains(key)) return empty;
-  const json& v = obj[key];
-  if (!v.is_array())
-    throw Failure{fmt::format("{}.{}: expected an array, found {}", where, key, TypeName(v))};
-  return v;
-}
-
-void ExpectObject(const json& v, const std::string& where) {
-  if (!v.is_object())
-    throw Failure{fmt::format("{}: expected an object, found {}", where, TypeName(v))};
-}
-
-AnimatorParameterType ParseType(const std::string& s, const std::string& where) {
+AnimatorParameterType ParseType(const json& at) {
+  const std::string s = at.get<std::string>();
   if (s == "float") return AnimatorParameterType::Float;
   if (s == "int") return AnimatorParameterType::Int;
   if (s == "bool") return AnimatorParameterType::Bool;
   if (s == "trigger") return AnimatorParameterType::Trigger;
-  throw Failure{
-      fmt::format("{}.type: unknown parameter type '{}' (float, int, bool, trigger)", where, s)};
+  Fail(at, fmt::format("unknown parameter type '{}' (float, int, bool, trigger)", s));
 }
 
-AnimatorConditionMode ParseMode(const std::string& s, const std::string& where) {
+AnimatorConditionMode ParseMode(const json& at) {
+  const std::string s = at.get<std::string>();
   if (s == "if") return AnimatorConditionMode::If;
   if (s == "ifNot") return AnimatorConditionMode::IfNot;
   if (s == "greater") return AnimatorConditionMode::Greater;
   if (s == "less") return AnimatorConditionMode::Less;
   if (s == "equals") return AnimatorConditionMode::Equals;
   if (s == "notEqual") return AnimatorConditionMode::NotEqual;
-  throw Failure{fmt::format(
-      "{}.mode: unknown condition mode '{}' (if, ifNot, greater, less, equals, notEqual)", where,
-      s)};
+  Fail(at,
+       fmt::format("unknown condition mode '{}' (if, ifNot, greater, less, equals, notEqual)", s));
 }
 
 bool ModeFits(AnimatorConditionMode mode, AnimatorParameterType type) {
@@ -94,150 +50,154 @@ bool ModeFits(AnimatorConditionMode mode, AnimatorParameterType type) {
   return boolish == flag;
 }
 
-AnimatorTransition ParseTransition(const json& t, const std::string& where,
-                                   const AnimationControllerAsset& a, bool anyState) {
-  ExpectObject(t, where);
+// A string member that must be there, checked to be a string.
+const json& RequiredString(const json& obj, std::string_view key) {
+  const json& v = json_read::Require(obj, key);
+  if (!v.is_string()) json_read::Expected(v, "a string");
+  return v;
+}
+
+AnimatorTransition ParseTransition(const json& t, const AnimationControllerAsset& a,
+                                   bool anyState) {
+  json_read::Object(t);
   AnimatorTransition out;
-  std::string to = Str(t, "to", where, true);
-  out.target = a.FindState(to);
-  if (out.target < 0) throw Failure{fmt::format("{}.to: unknown state '{}'", where, to)};
-  out.hasExitTime = Bool(t, "hasExitTime", where, t.contains("exitTime"));
-  out.exitTime = Num(t, "exitTime", where, 1.0f);
-  if (anyState) out.canTransitionToSelf = Bool(t, "canTransitionToSelf", where, false);
-  out.duration = Num(t, "duration", where, 0.15f);
+  const json& to = RequiredString(t, "to");
+  out.target = a.FindState(to.get<std::string>());
+  if (out.target < 0) Fail(to, fmt::format("unknown state '{}'", to.get<std::string>()));
+  out.hasExitTime = json_read::Bool(t, "hasExitTime", t.contains("exitTime"));
+  out.exitTime = json_read::Float(t, "exitTime", 1.0f);
+  if (anyState) out.canTransitionToSelf = json_read::Bool(t, "canTransitionToSelf", false);
+  out.duration = json_read::Float(t, "duration", 0.15f);
   if (!(out.duration >= 0.0f) || !std::isfinite(out.duration))
-    throw Failure{where + ".duration: expected a number of seconds, 0 or more"};
-  const json& conds = Arr(t, "conditions", where);
-  for (std::size_t i = 0; i < conds.size(); ++i) {
-    std::string cw = fmt::format("{}.conditions[{}]", where, i);
-    ExpectObject(conds[i], cw);
+    Fail(t["duration"], "expected a number of seconds, 0 or more");
+  for (const json& cond : json_read::Array(t, "conditions")) {
+    json_read::Object(cond);
     AnimatorCondition c;
-    std::string name = Str(conds[i], "parameter", cw, true);
+    const json& parameter = RequiredString(cond, "parameter");
+    const std::string name = parameter.get<std::string>();
     c.parameter = a.FindParameter(name);
-    if (c.parameter < 0)
-      throw Failure{fmt::format("{}.parameter: unknown parameter '{}'", cw, name)};
-    c.mode = ParseMode(Str(conds[i], "mode", cw, true), cw);
-    AnimatorParameterType type = a.parameters[c.parameter].type;
+    if (c.parameter < 0) Fail(parameter, fmt::format("unknown parameter '{}'", name));
+    const json& mode = RequiredString(cond, "mode");
+    c.mode = ParseMode(mode);
+    AnimatorParameterType type = a.parameters[static_cast<std::size_t>(c.parameter)].type;
     if (!ModeFits(c.mode, type))
-      throw Failure{fmt::format("{}.mode: '{}' does not fit the {} parameter '{}'", cw,
-                                conds[i]["mode"].get<std::string>(), ToString(type), name)};
+      Fail(mode, fmt::format("'{}' does not fit the {} parameter '{}'", mode.get<std::string>(),
+                             ToString(type), name));
     bool needsThreshold =
         c.mode != AnimatorConditionMode::If && c.mode != AnimatorConditionMode::IfNot;
-    if (needsThreshold && !conds[i].contains("threshold"))
-      throw Failure{fmt::format("{}: missing \"threshold\"", cw)};
-    c.threshold = Num(conds[i], "threshold", cw, 0.0f);
+    if (needsThreshold && !cond.contains("threshold"))
+      Fail(cond, "missing \"threshold\"", "threshold");
+    c.threshold = json_read::Float(cond, "threshold", 0.0f);
     out.conditions.push_back(c);
   }
   // Without either it would fire in every frame.
   if (out.conditions.empty() && !out.hasExitTime)
-    throw Failure{fmt::format("{}: a transition needs a condition or an exit time", where)};
+    Fail(t, "a transition needs a condition or an exit time");
   return out;
 }
 
-void ParseBlend(const json& b, const std::string& where, const AnimationControllerAsset& a,
-                AnimatorState& s) {
-  ExpectObject(b, where);
-  std::string name = Str(b, "parameter", where, true);
-  s.blendParameter = a.FindParameter(name);
-  if (s.blendParameter < 0 || a.parameters[s.blendParameter].type != AnimatorParameterType::Float)
-    throw Failure{fmt::format("{}.parameter: no float parameter '{}'", where, name)};
-  const json& motions = Arr(b, "motions", where);
-  if (motions.empty()) throw Failure{where + ".motions: a blend needs at least one clip"};
-  for (std::size_t i = 0; i < motions.size(); ++i) {
-    std::string mw = fmt::format("{}.motions[{}]", where, i);
-    ExpectObject(motions[i], mw);
-    BlendMotion m{Str(motions[i], "clip", mw, true), Num(motions[i], "threshold", mw, 0.0f)};
+void ParseBlend(const json& b, const AnimationControllerAsset& a, AnimatorState& s) {
+  json_read::Object(b);
+  const json& parameter = RequiredString(b, "parameter");
+  s.blendParameter = a.FindParameter(parameter.get<std::string>());
+  if (s.blendParameter < 0 ||
+      a.parameters[static_cast<std::size_t>(s.blendParameter)].type != AnimatorParameterType::Float)
+    Fail(parameter, fmt::format("no float parameter '{}'", parameter.get<std::string>()));
+  const json& motions = json_read::Array(b, "motions");
+  if (motions.empty()) Fail(b, "a blend needs at least one clip", "motions");
+  for (const json& motion : motions) {
+    json_read::Object(motion);
+    BlendMotion m{json_read::RequireString(motion, "clip"),
+                  json_read::Float(motion, "threshold", 0.0f)};
     if (!s.blend.empty() && !(m.threshold > s.blend.back().threshold))
-      throw Failure{mw + ".threshold: thresholds must increase"};
+      Fail(motion, "thresholds must increase", "threshold");
     s.blend.push_back(std::move(m));
   }
 }
 
 void Parse(const json& root, AnimationControllerAsset& a) {
-  ExpectObject(root, "controller");
-  const json& params = Arr(root, "parameters", "parameters");
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    std::string where = fmt::format("parameters[{}]", i);
-    ExpectObject(params[i], where);
+  json_read::Object(root);
+  for (const json& param : json_read::Array(root, "parameters")) {
+    json_read::Object(param);
     AnimatorParameter p;
-    p.name = Str(params[i], "name", where, true);
+    p.name = json_read::RequireString(param, "name");
     if (a.FindParameter(p.name) >= 0)
-      throw Failure{fmt::format("{}.name: parameter '{}' is declared twice", where, p.name)};
-    p.type = ParseType(Str(params[i], "type", where, true), where);
-    if (params[i].contains("default")) {
-      const json& d = params[i]["default"];
+      Fail(param["name"], fmt::format("parameter '{}' is declared twice", p.name));
+    p.type = ParseType(RequiredString(param, "type"));
+    if (const json* d = json_read::Find(param, "default")) {
       switch (p.type) {
         case AnimatorParameterType::Float:
-          if (!d.is_number()) throw Failure{where + ".default: expected a number"};
-          p.defaultFloat = d.get<float>();
+          if (!d->is_number()) Fail(*d, "expected a number");
+          p.defaultFloat = d->get<float>();
           break;
         case AnimatorParameterType::Int:
-          if (!d.is_number_integer()) throw Failure{where + ".default: expected an integer"};
-          p.defaultInt = d.get<int32_t>();
+          if (!d->is_number_integer()) Fail(*d, "expected an integer");
+          p.defaultInt = d->get<int32_t>();
           break;
         case AnimatorParameterType::Bool:
         case AnimatorParameterType::Trigger:
-          if (!d.is_boolean()) throw Failure{where + ".default: expected true or false"};
-          p.defaultBool = d.get<bool>();
+          if (!d->is_boolean()) Fail(*d, "expected true or false");
+          p.defaultBool = d->get<bool>();
           break;
       }
     }
     a.parameters.push_back(std::move(p));
   }
-  const json& states = Arr(root, "states", "states");
-  if (states.empty()) throw Failure{"states: a controller needs at least one state"};
+  const json& states = json_read::Array(root, "states");
+  if (states.empty()) Fail(root, "a controller needs at least one state", "states");
   // Names first, so transitions may point forward.
-  for (std::size_t i = 0; i < states.size(); ++i) {
-    std::string where = fmt::format("states[{}]", i);
-    ExpectObject(states[i], where);
+  for (const json& state : states) {
+    json_read::Object(state);
     AnimatorState s;
-    s.name = Str(states[i], "name", where, true);
+    s.name = json_read::RequireString(state, "name");
     if (a.FindState(s.name) >= 0)
-      throw Failure{fmt::format("{}.name: state '{}' is declared twice", where, s.name)};
-    s.clip = Str(states[i], "clip", where, false);
-    s.length = Num(states[i], "length", where, 1.0f);
-    if (!(s.length > 0.0f)) throw Failure{where + ".length: must be greater than 0"};
-    s.speed = Num(states[i], "speed", where, 1.0f);
-    s.loop = Bool(states[i], "loop", where, true);
-    std::string sp = Str(states[i], "speedParameter", where, false);
+      Fail(state["name"], fmt::format("state '{}' is declared twice", s.name));
+    s.clip = json_read::String(state, "clip", "");
+    s.length = json_read::Float(state, "length", 1.0f);
+    if (!(s.length > 0.0f)) Fail(state["length"], "must be greater than 0");
+    s.speed = json_read::Float(state, "speed", 1.0f);
+    s.loop = json_read::Bool(state, "loop", true);
+    const std::string sp = json_read::String(state, "speedParameter", "");
     if (!sp.empty()) {
       s.speedParameter = a.FindParameter(sp);
-      if (s.speedParameter < 0 ||
-          a.parameters[s.speedParameter].type != AnimatorParameterType::Float)
-        throw Failure{fmt::format("{}.speedParameter: no float parameter '{}'", where, sp)};
+      if (s.speedParameter < 0 || a.parameters[static_cast<std::size_t>(s.speedParameter)].type !=
+                                      AnimatorParameterType::Float)
+        Fail(state["speedParameter"], fmt::format("no float parameter '{}'", sp));
     }
-    if (states[i].contains("blend")) ParseBlend(states[i]["blend"], where + ".blend", a, s);
+    if (const json* blend = json_read::Find(state, "blend")) ParseBlend(*blend, a, s);
     a.states.push_back(std::move(s));
   }
-  for (std::size_t i = 0; i < states.size(); ++i) {
-    std::string where = fmt::format("states[{}]", i);
-    const json& ts = Arr(states[i], "transitions", where);
-    for (std::size_t k = 0; k < ts.size(); ++k)
-      a.states[i].transitions.push_back(
-          ParseTransition(ts[k], fmt::format("{}.transitions[{}]", where, k), a, false));
-  }
-  const json& any = Arr(root, "anyState", "anyState");
-  for (std::size_t k = 0; k < any.size(); ++k)
-    a.anyStateTransitions.push_back(
-        ParseTransition(any[k], fmt::format("anyState[{}]", k), a, true));
-  std::string def = Str(root, "defaultState", "controller", false);
+  for (std::size_t i = 0; i < states.size(); ++i)
+    for (const json& t : json_read::Array(states[i], "transitions"))
+      a.states[i].transitions.push_back(ParseTransition(t, a, false));
+  for (const json& t : json_read::Array(root, "anyState"))
+    a.anyStateTransitions.push_back(ParseTransition(t, a, true));
+  const std::string def = json_read::String(root, "defaultState", "");
   if (!def.empty()) {
     a.defaultState = a.FindState(def);
-    if (a.defaultState < 0) throw Failure{fmt::format("defaultState: unknown state '{}'", def)};
+    if (a.defaultState < 0) Fail(root["defaultState"], fmt::format("unknown state '{}'", def));
   }
 }
 
-ControllerAssetResult ParseJson(const json& root, const std::string& label) {
+// The controller written in `root`; a problem is thrown as a JsonProblem.
+std::shared_ptr<AnimationControllerAsset> ParseValue(const json& root, const std::string& label) {
   auto asset = std::make_shared<AnimationControllerAsset>();
   asset->source = label;
   try {
     Parse(root, *asset);
-  } catch (const Failure& f) {
-    return {nullptr, label + ": " + f.message};
   } catch (const json::exception& e) {
-    return {nullptr, label + ": " + e.what()};
+    throw JsonProblem{&root, "", e.what()};
   }
-  return {std::move(asset), ""};
+  return asset;
+}
+
+ControllerAssetResult ParseDocument(const JsonDocument& doc) {
+  if (!doc.ok()) return {nullptr, doc.ErrorText()};
+  try {
+    return {ParseValue(doc.root(), doc.label()), ""};
+  } catch (const JsonProblem& p) {
+    return {nullptr, doc.Describe(p)};
+  }
 }
 
 // A content-relative path that stays inside the content folder.
@@ -271,13 +231,7 @@ int AnimationControllerAsset::FindState(std::string_view name) const {
 }
 
 ControllerAssetResult ParseControllerAssetText(std::string_view text, const std::string& label) {
-  json root = json::parse(text, nullptr, false);
-  if (root.is_discarded()) return {nullptr, label + ": not valid JSON"};
-  return ParseJson(root, label);
-}
-
-ControllerAssetResult ParseControllerAsset(const FieldSource& s, const std::string& label) {
-  return ParseJson(JsonOf(s), label);
+  return ParseDocument(JsonDocument::Parse(std::string(text), label));
 }
 
 ControllerAssetResult LoadControllerAsset(const std::filesystem::path& file,
@@ -328,8 +282,14 @@ void FieldCodec<ControllerAssetRef>::Read(const FieldSource& s, ControllerAssetR
     }
     v.path = path;
   } else if (s.isObject()) {
-    r = ParseControllerAsset(s, "inline controller");
+    // Written in the scene file: a problem is told at its own value there.
+    try {
+      v.asset = ParseValue(JsonOf(s), "inline controller");
+    } catch (const JsonProblem& p) {
+      ctx.ErrorAt(FieldSource(p.value), p.key, p.message);
+    }
     v.path.clear();
+    return;
   } else {
     ctx.Error("expected a controller file path or an inline controller object");
     return;

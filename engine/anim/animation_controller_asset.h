@@ -104,8 +104,7 @@ struct ControllerAssetResult {
   explicit operator bool() const { return asset != nullptr; }
 };
 
-// Parses a controller from a JSON value, or from JSON text / a file.
-ControllerAssetResult ParseControllerAsset(const FieldSource& json, const std::string& label);
+// Parses a controller from JSON text or a file.
 ControllerAssetResult ParseControllerAssetText(std::string_view text, const std::string& label);
 ControllerAssetResult LoadControllerAsset(const std::filesystem::path& file,
                                           const std::string& label);

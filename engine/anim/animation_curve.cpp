@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/internal/curve_json.h"
+#include "engine/core/json_document.h"
 #include "engine/core/json_field.h"
 
 namespace engine {
@@ -32,11 +33,11 @@ void Linearize(std::vector<Keyframe>& keys, const std::vector<bool>& linear) {
   }
 }
 
-std::string ReadNumber(const nlohmann::json& j, float& out, const std::string& where) {
-  if (!j.is_number()) return where + ": expected a number";
-  out = j.get<float>();
-  if (!std::isfinite(out)) return where + ": expected a finite number";
-  return "";
+float ReadNumber(const nlohmann::json& j) {
+  if (!j.is_number()) json_read::Expected(j, "a number");
+  const float out = j.get<float>();
+  if (!std::isfinite(out)) throw JsonProblem{&j, "", "expected a finite number"};
+  return out;
 }
 
 }  // namespace
@@ -89,40 +90,36 @@ float AnimationCurve::Evaluate(float time) const {
   return h00 * k0.value + h10 * dt * k0.outTangent + h01 * k1.value + h11 * dt * k1.inTangent;
 }
 
-std::string ReadCurve(const FieldSource& s, AnimationCurve& out) {
-  const nlohmann::json* root = &JsonOf(s);
+void ReadCurveJson(const nlohmann::json& value, AnimationCurve& out) {
+  const nlohmann::json* root = &value;
   if (root->is_object() && root->contains("keys")) root = &(*root)["keys"];
   const nlohmann::json& j = *root;
-  if (!j.is_array()) return "expected an array of keys";
+  if (!j.is_array()) throw JsonProblem{&j, "", "expected an array of keys"};
   std::vector<Keyframe> keys;
   std::vector<bool> linear;
-  for (std::size_t i = 0; i < j.size(); ++i) {
-    const auto& k = j[i];
-    std::string where = fmt::format("keys[{}]", i);
+  for (const nlohmann::json& k : j) {
     Keyframe key;
     bool isLinear = false;
-    std::string err;
     if (k.is_array() && (k.size() == 2 || k.size() == 4)) {
-      err = ReadNumber(k[0], key.time, where + "[0]");
-      if (err.empty()) err = ReadNumber(k[1], key.value, where + "[1]");
-      if (err.empty() && k.size() == 4) err = ReadNumber(k[2], key.inTangent, where + "[2]");
-      if (err.empty() && k.size() == 4) err = ReadNumber(k[3], key.outTangent, where + "[3]");
+      key.time = ReadNumber(k[0]);
+      key.value = ReadNumber(k[1]);
+      if (k.size() == 4) {
+        key.inTangent = ReadNumber(k[2]);
+        key.outTangent = ReadNumber(k[3]);
+      }
       isLinear = k.size() == 2;
     } else if (k.is_object() && k.contains("time") && k.contains("value")) {
-      err = ReadNumber(k["time"], key.time, where + ".time");
-      if (err.empty()) err = ReadNumber(k["value"], key.value, where + ".value");
-      bool hasIn = k.contains("inTangent"), hasOut = k.contains("outTangent");
-      if (err.empty() && hasIn)
-        err = ReadNumber(k["inTangent"], key.inTangent, where + ".inTangent");
-      if (err.empty() && hasOut)
-        err = ReadNumber(k["outTangent"], key.outTangent, where + ".outTangent");
+      key.time = ReadNumber(k["time"]);
+      key.value = ReadNumber(k["value"]);
+      const bool hasIn = k.contains("inTangent"), hasOut = k.contains("outTangent");
+      if (hasIn) key.inTangent = ReadNumber(k["inTangent"]);
+      if (hasOut) key.outTangent = ReadNumber(k["outTangent"]);
       isLinear = !hasIn && !hasOut;
     } else {
-      err = where +
-            ": expected [time, value], [time, value, inTangent, outTangent] or an object "
-            "with time and value";
+      throw JsonProblem{&k, "",
+                        "expected [time, value], [time, value, inTangent, outTangent] or an "
+                        "object with time and value"};
     }
-    if (!err.empty()) return err;
     keys.push_back(key);
     linear.push_back(isLinear);
   }
@@ -139,13 +136,15 @@ std::string ReadCurve(const FieldSource& s, AnimationCurve& out) {
   }
   Linearize(sorted, sortedLinear);
   out = AnimationCurve(std::move(sorted));
-  return "";
 }
 
 void FieldCodec<AnimationCurve>::Read(const FieldSource& s, AnimationCurve& v, LoadContext& ctx) {
   if (s.isNull()) return;
-  std::string err = ReadCurve(s, v);
-  if (!err.empty()) ctx.Error(err);
+  try {
+    ReadCurveJson(JsonOf(s), v);
+  } catch (const JsonProblem& p) {
+    ctx.ErrorAt(FieldSource(p.value), p.key, p.message);
+  }
 }
 
 }  // namespace engine

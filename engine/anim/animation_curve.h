@@ -49,7 +49,4 @@ struct FieldCodec<AnimationCurve> {
   static void Remap(AnimationCurve&, const CloneMap&) {}
 };
 
-// Reads a curve from `s` into `out`; on a problem returns its description and leaves `out` alone.
-std::string ReadCurve(const FieldSource& s, AnimationCurve& out);
-
 }  // namespace engine

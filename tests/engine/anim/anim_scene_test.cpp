@@ -78,7 +78,8 @@ TEST(AnimScene, BadAnimationDataFailsTheLoadWithItsPlace) {
       {R"({"type": "ClipAnimation", "clips": ["anim/missing.clip.json"]})",
        "anim/missing.clip.json: cannot open the clip file"},
       {R"({"type": "ClipAnimation", "clips": [{"name": "x", "curves": [{"property": "colour", "keys": [[0, 1]]}]}]})",
-       "curves[0].property: unknown property 'colour'"},
+       "clips[0].curves[0].property: object 'Door': field 'ClipAnimation.clips': unknown property "
+       "'colour'"},
       {R"({"type": "ClipAnimation", "clips": [{"name": "x", "curves": [{"property": "active", "keys": [[0]]}]}]})",
        "curves[0].keys[0]"},
       {R"({"type": "ClipAnimation", "clips": [{"name": "x", "events": [{"time": 1, "target": "Bell", "operation": "Explode"}]}]})",
@@ -94,6 +95,35 @@ TEST(AnimScene, BadAnimationDataFailsTheLoadWithItsPlace) {
     EXPECT_NE(text.find("level1.json"), std::string::npos) << text;
     EXPECT_NE(text.find("'Door'"), std::string::npos) << text;
     EXPECT_NE(text.find(c.message), std::string::npos) << text;
+  }
+}
+
+TEST(AnimScene, AProblemInAClipOrControllerFileIsToldAtItsLineInThatFile) {
+  const struct {
+    const char* file;
+    const char* text;
+    std::string components;
+    const char* told;
+  } cases[] = {
+      {"anim/bad.clip.json",
+       "{\"name\": \"x\", \"curves\": [\n  {\"property\": \"colour\", \"keys\": [[0, 1]]}]}",
+       R"({"type": "ClipAnimation", "clips": ["anim/bad.clip.json"]})",
+       "field 'ClipAnimation.clips': anim/bad.clip.json: line 2, column 16: curves[0].property: "
+       "unknown property 'colour'"},
+      {"anim/bad.controller.json",
+       "{\"states\": [{\"name\": \"a\",\n  \"transitions\": [{\"to\": \"b\", \"exitTime\": 1}]}]}",
+       R"({"type": "AnimationController", "controller": "anim/bad.controller.json"})",
+       "field 'AnimationController.controller': anim/bad.controller.json: line 2, column 26: "
+       "states[0].transitions[0].to: unknown state 'b'"},
+  };
+  for (const auto& c : cases) {
+    AnimSceneWorld w;
+    w.Write(c.file, c.text);
+    const engine::LoadResult r = w.Load(c.components);
+    ASSERT_FALSE(r.ok) << c.file;
+    const std::string text = r.error.ToString();
+    EXPECT_EQ(text.rfind("level1.json: line 2, column ", 0), 0u) << text;
+    EXPECT_NE(text.find(c.told), std::string::npos) << text;
   }
 }
 

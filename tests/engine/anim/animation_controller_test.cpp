@@ -185,7 +185,7 @@ TEST(ControllerAsset, ProblemsAreReportedWithTheirPlace) {
     std::string json;
     std::string message;
   } const cases[] = {
-      {"{", "not valid JSON"},
+      {"{", "line 1, column 2: syntax error"},
       {R"({"states": []})", "at least one state"},
       {TwoStates(R"({"name": "x", "type": "bool"})", R"({"parameter": "y", "mode": "if"})"),
        "states[0].transitions[0].conditions[0].parameter: unknown parameter 'y'"},
