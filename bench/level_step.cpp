@@ -18,6 +18,7 @@
 #include "engine/nav/navigation_world.h"
 #include "engine/platform/allocation_count.h"
 #include "game/audio/audio_mixer.h"
+#include "game/core/game_logic.h"
 #include "game/core/global.h"
 #include "game/theft/object_logic.h"
 
@@ -95,9 +96,18 @@ void BM_LevelReload(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelReload)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
 
-// The bot plays the level for up to a minute; frames end at the first scene load (the win or a
-// restart), which is not a steady-state frame. The benchmark's own time is the whole run; the
-// counters carry the per-frame figures.
+// True once the level's run is over: its winning screen shows, or a scene load was carried out
+// (a restart after a catch, or the next level: the load completes inside the step that asked
+// for it). `levelObject` is an object of the level, which a load destroys.
+bool LevelOver(const engine::Ref<engine::SceneObject>& levelObject) {
+  if (!levelObject) return true;
+  const game::core::GameLogic* logic = game::core::Global::GameLogic.get();
+  return logic && logic->interface_won && logic->interface_won->activeInHierarchy();
+}
+
+// The bot plays the level for up to a minute; frames end at the win or the first scene load (a
+// restart), so they are all of the one level and steady. The benchmark's own time is the whole
+// run; the counters carry the per-frame figures.
 void BM_LevelBotFrame(benchmark::State& state) {
   const int index = static_cast<int>(state.range(0));
   double engineSeconds = 0.0, botSeconds = 0.0;
@@ -112,7 +122,12 @@ void BM_LevelBotFrame(benchmark::State& state) {
     engine::Engine& world = level.world();
     std::unique_ptr<burglar::Autoplay> bot = burglar::CreateAutoplayBot(1);
     burglar::EngineInputSink sink(*level.game.media.input, *level.game.media.ui);
-    for (int i = 0; i < kBotFrames && !world.isSceneLoadPending(); ++i) {
+    const engine::Ref<engine::SceneObject> player = game::core::Global::Player;
+    if (!player) {
+      state.SkipWithError("the level has no player");
+      return;
+    }
+    for (int i = 0; i < kBotFrames && !world.isSceneLoadPending() && !LevelOver(player); ++i) {
       const double now = world.time().timeExact + kFrame;
       engine::AllocationMeter botMeter;
       const auto botStart = Clock::now();
@@ -123,7 +138,7 @@ void BM_LevelBotFrame(benchmark::State& state) {
       world.Step(kFrame);
       const uint64_t stepCount = stepMeter.count();
       const auto stepEnd = Clock::now();
-      if (i < kWarmupFrames || world.isSceneLoadPending()) continue;
+      if (i < kWarmupFrames || world.isSceneLoadPending() || LevelOver(player)) continue;
       botSeconds += std::chrono::duration<double>(stepStart - botStart).count();
       engineSeconds += std::chrono::duration<double>(stepEnd - stepStart).count();
       botAllocations += botCount;
