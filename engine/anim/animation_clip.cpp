@@ -1,9 +1,7 @@
 #include "engine/anim/animation_clip.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -166,29 +164,12 @@ void FieldCodec<AnimationClip>::Read(const FieldSource& s, AnimationClip& v, Loa
     ctx.Error("expected a clip object or the path of a clip file");
     return;
   }
-  const std::string path = s.asString();
-  if (!SafeRelative(path)) {
-    ctx.Error(path + ": a clip path must stay inside the content folder");
-    return;
-  }
-  const auto file = ctx.engine().ResolveResource(path, "", ResourceFolder::Content);
-  std::ifstream in;
-  if (file) in.open(*file, std::ios::binary);
-  if (!file || !in) {
-    ctx.Error(path + ": cannot open the clip file");
-    return;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const JsonDocument doc = JsonDocument::Parse(std::move(text).str(), path);
-  if (!doc.ok()) {
-    ctx.Error(doc.ErrorText());
-    return;
-  }
+  const std::optional<JsonDocument> doc = ReadFieldFile(s.asString(), "clip", ctx);
+  if (!doc) return;
   try {
-    ParseClip(doc.root(), v, ctx);
+    ParseClip(doc->root(), v, ctx);
   } catch (const JsonProblem& p) {
-    ctx.Error(doc.Describe(p));
+    ctx.Error(doc->Describe(p));
   }
 }
 

@@ -1,6 +1,8 @@
 // Readers for the basic field types of scene files.
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "engine/core/engine.h"
 #include "engine/core/json_field.h"
@@ -140,6 +142,29 @@ void FieldCodec<Binding>::Read(const FieldSource& s, Binding& v, LoadContext& ct
       v.argument = Ref<SceneObject>(&target);
       return "";
     });
+}
+
+std::optional<JsonDocument> ReadFieldFile(const std::string& path, std::string_view kind,
+                                          LoadContext& ctx) {
+  if (!SafeRelative(path)) {
+    ctx.Error(path + ": a " + std::string(kind) + " path must stay inside the content folder");
+    return std::nullopt;
+  }
+  const auto file = ctx.engine().ResolveResource(path, "", ResourceFolder::Content);
+  std::ifstream in;
+  if (file) in.open(*file, std::ios::binary);
+  if (!file || !in) {
+    ctx.Error(path + ": cannot open the " + std::string(kind) + " file");
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  JsonDocument doc = JsonDocument::Parse(std::move(text).str(), path);
+  if (!doc.ok()) {
+    ctx.Error(doc.ErrorText());
+    return std::nullopt;
+  }
+  return doc;
 }
 
 std::string ReadBindingArgument(const nlohmann::json& a, Argument& out, std::string& objectPath) {

@@ -3,10 +3,13 @@
 // that a content-relative file name stays inside its folder. Internal to the engine (it pulls
 // in nlohmann/json); game code never includes it.
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_document.h"
 #include "engine/core/reflection.h"
 
 namespace engine {
@@ -24,6 +27,12 @@ inline bool SafeRelative(const std::filesystem::path& p) {
     if (part == "..") return false;
   return true;
 }
+
+// Reads the content file a field names (a clip, a material: `kind` says which in messages) as
+// JSON. Reports on `ctx` and returns nullopt when the path leaves the content folder, the file
+// cannot be opened or its text does not parse (with the line and column).
+std::optional<JsonDocument> ReadFieldFile(const std::string& path, std::string_view kind,
+                                          LoadContext& ctx);
 
 // The one reading of a binding's "argument" (a button's on-click, an animation event): a bool;
 // a number, an int32 when written without a fraction or exponent and within range, else a float

@@ -1,8 +1,5 @@
 #include "engine/render/material.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -129,26 +126,10 @@ std::string ReadMaterial(const FieldSource& s, Material& out) {
 void FieldCodec<Material>::Read(const FieldSource& s, Material& v, LoadContext& ctx) {
   if (s.isNull()) return;
   if (s.isString()) {
-    std::string path = s.asString();
-    if (!SafeRelative(path)) {
-      ctx.Error(path + ": a material path must stay inside the content folder");
-      return;
-    }
-    const auto file = ctx.engine().ResolveResource(path, "", ResourceFolder::Content);
-    std::ifstream in;
-    if (file) in.open(*file, std::ios::binary);
-    if (!file || !in) {
-      ctx.Error(path + ": cannot open the material file");
-      return;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    json j = json::parse(text.str(), nullptr, false);
-    if (j.is_discarded()) {
-      ctx.Error(path + ": not valid JSON");
-      return;
-    }
-    std::string err = ParseMaterial(j, v);
+    const std::string path = s.asString();
+    const std::optional<JsonDocument> doc = ReadFieldFile(path, "material", ctx);
+    if (!doc) return;
+    std::string err = ParseMaterial(doc->root(), v);
     if (!err.empty()) ctx.Error(path + ": " + err);
     if (v.name.empty()) v.name = std::filesystem::path(path).stem().stem().string();
     return;
