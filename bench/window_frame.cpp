@@ -11,6 +11,7 @@
 #include "app/render_offscreen.h"
 #include "engine/core/engine.h"
 #include "engine/log/game_log.h"
+#include "engine/storage/memory_settings.h"
 #include "game/audio/audio_mixer.h"
 #include "game/core/global.h"
 #include "game/theft/object_logic.h"
@@ -58,6 +59,50 @@ void BM_WindowFrame(benchmark::State& state) {
   ResetGameStatics();
 }
 BENCHMARK(BM_WindowFrame)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The auction over level 2 with `range(0)` lots on offer (0 to 4); with any, the lot on show is
+// its item's model drawn in its place by a camera of its own, over the level drawn below.
+void BM_AuctionFrame(benchmark::State& state) {
+  std::string error;
+  auto view = burglar::OffscreenView::Open(kWidth, kHeight, burglar::DefaultContentDir(), error);
+  if (!view) {
+    state.SkipWithError(("no OpenGL: " + error).c_str());
+    return;
+  }
+  ResetGameStatics();
+  engine::RecordingDiagnostics diagnostics;
+  engine::MemorySettings settings;
+  const char* const lots[] = {"Armchair", "Piano", "Statue", "Sofa"};
+  for (int i = 0; i < state.range(0); ++i) settings.SetInt(lots[i], 1);
+  auto types = burglar::CreateTypeRegistry();
+  engine::Services services;
+  services.diagnostics = &diagnostics;
+  services.settings = &settings;
+  burglar::GameEngine game = burglar::CreateEngine(*types, services, burglar::DefaultContentDir());
+  view->Attach(*game.engine);
+  const engine::LoadResult loaded = game.engine->LoadSceneNow(2);
+  if (!loaded) {
+    state.SkipWithError(loaded.error.ToString().c_str());
+    return;
+  }
+  game.engine->Step(kFrame);
+  engine::Binding open;
+  open.target = game.engine->FindObject("Level");
+  open.operation = "LoadAuction";
+  if (!open.Invoke()) {
+    state.SkipWithError("no Level:LoadAuction");
+    return;
+  }
+  for (int i = 0; i < kWarmupFrames; ++i) game.engine->Step(kFrame);
+  for (auto _ : state) {
+    game.engine->Step(kFrame);
+    benchmark::DoNotOptimize(view->Capture());
+  }
+  view->Detach(*game.engine);
+  game = {};
+  ResetGameStatics();
+}
+BENCHMARK(BM_AuctionFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -317,7 +317,7 @@ void ScenePass::Collect(Engine& engine, MeshLibrary& meshes, const FrameView& vi
   outlines_.clear();
   std::set<const SceneObject*> hidden = HiddenLevels(engine, view);
   // Models shown in a user-interface picture are drawn there, not in the world.
-  for (ModelView* inset : engine.FindAll<ModelView>()) hidden.insert(&inset->object());
+  for (Component* inset : engine.LiveComponents<ModelView>()) hidden.insert(&inset->object());
   const std::map<const SceneObject*, glm::mat4> turns = BillboardTurns(engine, view);
   for (MeshRenderer* r : engine.FindAll<MeshRenderer>()) {
     if (!r->isActiveAndEnabled() || IsUnder(&r->object(), hidden)) continue;
