@@ -13,8 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 270;  // a quarter of the engine's 1080 x 1920 screen
-constexpr int kHeight = 480;
+constexpr int kHeight = 480;  // a quarter of the engine's 1920; portrait pictures are 270 wide
 
 // The fixture figure (red body) under a ModelView 400 px wide at (300, 1400) on a grey screen.
 // The main camera looks at the figure's place in the world, so a figure drawn there as well
@@ -42,12 +41,13 @@ struct Seen {
   double brightness = 0;  // mean red level of the red pixels
 };
 
-Seen Look(const burglar::Picture& shot, glm::vec2 lotCentre) {
+// `column`: where the engine's screen starts in a picture wider than it (a landscape window).
+Seen Look(const burglar::Picture& shot, glm::vec2 lotCentre, int column) {
   Seen s;
   // The rectangle in picture pixels: 100 wide, y turned down.
-  const glm::vec2 c(lotCentre.x / 4.0f, kHeight - lotCentre.y / 4.0f);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
+  const glm::vec2 c(static_cast<float>(column) + lotCentre.x / 4.0f, kHeight - lotCentre.y / 4.0f);
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
       const glm::vec3 p = glm::vec3(shot.At(x, y)) / 255.0f;
       if (!(p.r > 0.1f && p.g < p.r * 0.4f && p.b < p.r * 0.4f)) continue;
       ++s.red;
@@ -65,12 +65,13 @@ Seen Look(const burglar::Picture& shot, glm::vec2 lotCentre) {
 
 class ModelViewDrawing : public ::testing::Test {
  protected:
-  void Open(const char* sunRotation) {
+  void Open(const char* sunRotation, int width = 270) {
+    column = (width - 270) / 2;
     fs::create_directories(w.content / "models");
     fs::copy_file(fs::path(BURGLAR_TEST_DATA_DIR) / "models/figure.glb",
                   w.content / "models/figure.glb");
     std::string error;
-    view = burglar::OffscreenView::Open(kWidth, kHeight, BURGLAR_CONTENT_DIR, error);
+    view = burglar::OffscreenView::Open(width, kHeight, BURGLAR_CONTENT_DIR, error);
     if (!view) GTEST_SKIP() << "no OpenGL 3.3 context here (" << error << ")";
     view->Attach(*w.engine);
     ASSERT_TRUE(w.engine->LoadSceneFromText(Scene(sunRotation), "level1.json").ok);
@@ -83,16 +84,20 @@ class ModelViewDrawing : public ::testing::Test {
   }
   Seen Frame(glm::vec2 lotCentre) {
     w.Frames(1);
-    return Look(view->Capture(), lotCentre);
+    return Look(view->Capture(), lotCentre, column);
   }
 
   test::MediaWorld w;
   std::unique_ptr<burglar::OffscreenView> view;
   engine::SceneObject* lot = nullptr;
+  int column = 0;
 };
 
-TEST_F(ModelViewDrawing, ShowsTheModelInItsRectangleOnlyAndMovesAndHidesWithIt) {
-  Open("[50, 200, 0]");
+class ModelViewPlacing : public ModelViewDrawing, public testing::WithParamInterface<int> {};
+
+// In a portrait picture, and in the middle column of a landscape one.
+TEST_P(ModelViewPlacing, ShowsTheModelInItsRectangleOnlyAndMovesAndHidesWithIt) {
+  Open("[50, 200, 0]", GetParam());
   if (!view) return;
   struct Step {
     const char* what;
@@ -135,6 +140,11 @@ TEST_F(ModelViewDrawing, ShowsTheModelInItsRectangleOnlyAndMovesAndHidesWithIt) 
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Window, ModelViewPlacing, testing::Values(270, 540),
+                         [](const testing::TestParamInfo<int>& param_info) {
+                           return param_info.param == 270 ? "Portrait" : "Landscape";
+                         });
 
 TEST_F(ModelViewDrawing, TheSunFallsOnTheModelAsTheMainCameraSeesIt) {
   // The main camera looks along +z; the picture's camera looks at the model's front. A sun

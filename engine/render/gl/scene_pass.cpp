@@ -490,10 +490,15 @@ void ScenePass::DrawModelView(Engine& engine, MeshLibrary& meshes, const FrameVi
   // The rectangle in the target's pixels, within the target.
   const glm::vec2 perScreen(static_cast<float>(view.width) / std::max(view.screenSize.x, 1.0f),
                             static_cast<float>(view.height) / std::max(view.screenSize.y, 1.0f));
-  const int x0 = std::max(static_cast<int>(std::floor(min.x * perScreen.x)), 0);
-  const int y0 = std::max(static_cast<int>(std::floor(min.y * perScreen.y)), 0);
-  const int x1 = std::min(static_cast<int>(std::ceil(max.x * perScreen.x)), view.width);
-  const int y1 = std::min(static_cast<int>(std::ceil(max.y * perScreen.y)), view.height);
+  // The picture is the frame's viewport, which starts at (view.x, view.y) in the target.
+  const glm::vec2 origin(static_cast<float>(view.x), static_cast<float>(view.y));
+  const glm::vec2 lo = origin + min * perScreen;
+  const int x0 = std::max(static_cast<int>(std::floor(lo.x)), view.x);
+  const int y0 = std::max(static_cast<int>(std::floor(lo.y)), view.y);
+  const int x1 =
+      std::min(static_cast<int>(std::ceil(origin.x + max.x * perScreen.x)), view.x + view.width);
+  const int y1 =
+      std::min(static_cast<int>(std::ceil(origin.y + max.y * perScreen.y)), view.y + view.height);
   const glm::vec2 full = (max - min) * perScreen;  // the whole rectangle, also where it is cut
   if (x1 - x0 < 2 || y1 - y0 < 2 || !(full.x >= 2.0f) || !(full.y >= 2.0f)) return;
 
@@ -548,6 +553,8 @@ void ScenePass::DrawModelView(Engine& engine, MeshLibrary& meshes, const FrameVi
   v.view = insetView;
   v.viewProjection = projection * insetView;
   v.cameraPosition = eye;
+  v.x = x0;
+  v.y = y0;
   v.width = x1 - x0;
   v.height = y1 - y0;
   v.pointLights.clear();
@@ -559,8 +566,7 @@ void ScenePass::DrawModelView(Engine& engine, MeshLibrary& meshes, const FrameVi
 
   // A part of the rectangle cut off by the target's edge keeps its projection: the viewport is
   // the whole rectangle and the scissor the visible part.
-  glViewport(static_cast<GLint>(std::floor(min.x * perScreen.x)),
-             static_cast<GLint>(std::floor(min.y * perScreen.y)),
+  glViewport(static_cast<GLint>(std::floor(lo.x)), static_cast<GLint>(std::floor(lo.y)),
              static_cast<GLsizei>(std::lround(full.x)), static_cast<GLsizei>(std::lround(full.y)));
   glEnable(GL_SCISSOR_TEST);
   glScissor(x0, y0, x1 - x0, y1 - y0);
@@ -591,7 +597,7 @@ void ScenePass::DrawModelView(Engine& engine, MeshLibrary& meshes, const FrameVi
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CW);
-  glViewport(0, 0, view.width, view.height);
+  glViewport(view.x, view.y, view.width, view.height);
 }
 
 }  // namespace engine::gl
