@@ -68,6 +68,19 @@ TEST_P(HudLayout, EveryElementOnScreenApartLegibleAndInContrast) {
   ASSERT_EQ(shot.width, shape.width);
   view->Detach(engine);
 
+  // Nothing is drawn beside the game's column: the bars are one plain colour to the last pixel
+  // (UI, world and the auction's 3D lots all keep inside the picture).
+  const engine::PixelRect column =
+      engine::FitScreenPixels(shape.width, shape.height, engine.screenSize());
+  int strays = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const bool inside = x >= column.x && x < column.x + column.width && y >= column.y &&
+                          y < column.y + column.height;
+      if (!inside && shot.At(x, y) != shot.At(0, 0)) ++strays;
+    }
+  EXPECT_EQ(strays, 0) << "pixels drawn on the bars beside the column";
+
   const test::hud::Layout layout = test::hud::Collect(engine, {shape.width, shape.height});
   ASSERT_FALSE(layout.elements.empty());
   Problems problems;
