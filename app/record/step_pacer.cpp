@@ -37,8 +37,11 @@ int StepPacer::StepsFor(double realSeconds) {
   }
   owed_ += std::max(0.0, realSeconds) * speed_;
   const double step = static_cast<double>(kFrameStep);
+  // A step is taken a little early: a display at the game's own rate, whose frames come a
+  // fraction of a millisecond early or late, then shows one step each frame instead of now none,
+  // now two.
   int steps = 0;
-  while (owed_ + 1e-9 >= step && steps < kMostStepsPerFrame) {
+  while (owed_ >= step - kSlack && steps < kMostStepsPerFrame) {
     owed_ -= step;
     ++steps;
   }

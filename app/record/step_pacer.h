@@ -14,6 +14,7 @@ class StepPacer {
   static constexpr double kSlowest = 1.0 / 16.0;
   static constexpr double kFastest = 16.0;
   static constexpr int kMostStepsPerFrame = 8;  // beyond that the game falls behind real time
+  static constexpr double kSlack = 0.002;       // [Units: s] how early a step may be taken
 
   // `controls` turns on the keys above.
   explicit StepPacer(bool controls = false) : controls_(controls) {}

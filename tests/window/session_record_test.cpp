@@ -1,6 +1,6 @@
 // A window session becomes a test: played through synthetic SDL events, recorded and traced, it
 // gives the same trace again when its recording runs headless, and when it replays in the window
-// under the replay keys.
+// under the replay keys. The window is a real X11 one on Xvfb when no display is set.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "engine/storage/sqlite_settings.h"
 #include "tests/support/game_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xvfb_display.h"
 
 namespace {
 
@@ -93,6 +94,9 @@ class SessionRecordTest : public ::testing::Test {
     auto game = burglar::WindowGame::Open(o, err, error, &noWindow);
     if (!game && noWindow) skipped_ = error;
     EXPECT_TRUE(game || noWindow) << error;
+    if (game && !xvfb_.display().empty()) {
+      EXPECT_NE(game->Describe().find("x11"), std::string::npos) << game->Describe();
+    }
     return game;
   }
 
@@ -133,6 +137,7 @@ class SessionRecordTest : public ::testing::Test {
     return true;
   }
 
+  test::XvfbDisplay xvfb_;  // a real X11 window where no display is set
   test::TempDir dir_;
   std::string skipped_;
   double sessionEnd_ = 0.0;  // [Units: s]
@@ -163,6 +168,36 @@ TEST_F(SessionRecordTest, RecordedWindowSessionSimulatesToTheSameTrace) {
   // The player's save kept its values; the run played on a copy of them.
   engine::SqliteSettings save(dir_ / "settings.db");
   EXPECT_EQ(save.GetInt("vibro", 7), 1);
+}
+
+// The bot in the window: its pointer events are recorded like a player's, and the random draws
+// follow the recorded seed.
+TEST_F(SessionRecordTest, BotSessionInTheWindowSimulatesToTheSameTrace) {
+  burglar::WindowOptions o = Options();
+  o.scene = 2;
+  o.seed = 12;
+  o.autoplay = true;
+  o.save = dir_ / "settings.db";
+  o.record = dir_ / "bot.jsonl";
+  o.trace = dir_ / "bot-window.jsonl";
+  {
+    auto game = Open(o);
+    if (!game) GTEST_SKIP() << skipped_;
+    while (game->engine().time().timeExact < 5.0) {
+      EXPECT_TRUE(game->PollEvents());
+      game->Advance(1.0 / 45.0);
+    }
+  }
+  EXPECT_GT(Lines(ReadFile(dir_ / "bot.jsonl")).size(), 20u);
+  test::ResetGameStatics();
+  burglar::SimulateOptions sim;
+  sim.input = dir_ / "bot.jsonl";
+  sim.trace = dir_ / "bot-simulated.jsonl";
+  sim.contentDir = BURGLAR_CONTENT_DIR;
+  sim.quiet = true;
+  std::ostringstream err;
+  ASSERT_EQ(burglar::RunSimulate(sim, err), 0) << err.str();
+  EXPECT_EQ(ReadFile(dir_ / "bot-simulated.jsonl"), ReadFile(dir_ / "bot-window.jsonl"));
 }
 
 TEST_F(SessionRecordTest, ReplayKeysPauseStepAndChangeSpeedAndTheReplayEndsOnTheSameTrace) {
