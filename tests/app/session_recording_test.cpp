@@ -140,6 +140,10 @@ TEST(SessionRecording, SimulateRefusesWhatWouldNotReproduceTheSession) {
       {{"simulate", "--input", rec, "--scene", "0"}, "--scene cannot be given"},
       {{"simulate", "--input", rec, "--save", (dir / "existing.db").string()},
        "existing.db exists"},
+      {{"play", "--seed", "-3"}, "is not a whole number"},
+      {{"play", "--scene", "9"}, "is not in range 0 to 6"},
+      {{"play", "--record", ""}, "--record needs a file name"},
+      {{"play", "--replay", ""}, "--replay needs a file name"},
   };
   for (const auto& c : cases) {
     const Outcome r = Burglar(c.args);
