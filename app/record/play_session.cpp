@@ -35,7 +35,7 @@ PlaySession::~PlaySession() = default;
 
 std::unique_ptr<PlaySession> PlaySession::Prepare(const WindowOptions& o, std::string& error) {
   std::unique_ptr<PlaySession> s(new PlaySession());
-  s->autoplay_ = o.autoplay;
+  s->replay_ = o.replay.has_value();
   s->referenceScreen_ = o.trace || o.record || o.replay || o.autoplay;
   s->pacer_ = StepPacer(/*controls=*/o.replay || o.autoplay);
   s->scene_ = o.scene;

@@ -52,7 +52,7 @@ class PlaySession {
   // Whether the engine keeps the reference screen of 1080 x 1920 whatever the window's shape, as
   // a session that is recorded, traced or replayed must (it is fitted into the window with bars).
   bool referenceScreen() const { return referenceScreen_; }
-  bool replaying() const { return !script_.events.empty() || script_.end.has_value(); }
+  bool replaying() const { return replay_; }
   StepPacer& pacer() { return pacer_; }
 
   // Once the engine exists, before its first scene loads: the recording's session line holds
@@ -86,7 +86,7 @@ class PlaySession {
   uint64_t seed_ = 1;
   int scene_ = 0;
   bool referenceScreen_ = false;
-  bool autoplay_ = false;
+  bool replay_ = false;
 
   std::optional<std::filesystem::path> traceFile_;
   std::unique_ptr<std::ofstream> traceOut_;
