@@ -1,8 +1,12 @@
 // Readers for the basic field types of scene files.
+#include <charconv>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <variant>
 
 #include "engine/core/engine.h"
 #include "engine/core/json_field.h"
@@ -91,6 +95,44 @@ std::string DescribeObject(const Object* object) {
     return c->object().path() + " (" + (info ? info->name : std::string("component")) + ")";
   }
   return "object";
+}
+
+std::string FieldValueText(const FieldValue& value) {
+  const auto number = [](float f) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, f);
+    return std::string(buffer, result.ptr);
+  };
+  const auto vector = [&](std::initializer_list<float> parts) {
+    std::string text = "(";
+    for (float f : parts) text += (text.size() > 1 ? ", " : "") + number(f);
+    return text + ")";
+  };
+  return std::visit(
+      [&](const auto& v) -> std::string {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, FieldText>)
+          return v.text;
+        else if constexpr (std::is_same_v<V, bool>)
+          return v ? "true" : "false";
+        else if constexpr (std::is_same_v<V, int32_t>)
+          return std::to_string(v);
+        else if constexpr (std::is_same_v<V, float>)
+          return number(v);
+        else if constexpr (std::is_same_v<V, std::string>)
+          return "\"" + v + "\"";
+        else if constexpr (std::is_same_v<V, glm::vec2>)
+          return vector({v.x, v.y});
+        else if constexpr (std::is_same_v<V, glm::vec3>)
+          return vector({v.x, v.y, v.z});
+        else if constexpr (std::is_same_v<V, glm::vec4>)
+          return vector({v.x, v.y, v.z, v.w});
+        else {
+          const glm::vec3 e = QuatToEuler(v);
+          return vector({e.x, e.y, e.z});
+        }
+      },
+      value);
 }
 
 void ReadObjectPath(const FieldSource& s, LoadContext& ctx,

@@ -4,6 +4,7 @@
 // Every field a type declares for the scene loader gets these from its member's type, so tools
 // list exactly the fields that scene files can set.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -28,6 +29,8 @@ using FieldValue = std::variant<FieldText, bool, int32_t, float, std::string, gl
 
 // "Parent/Child" of a scene object, "Parent/Child (TypeName)" of a component, "null" for none.
 std::string DescribeObject(const Object* object);
+// A value as one line of text: 2.5, true, "text", (1, 0, 2); rotations as Euler degrees.
+std::string FieldValueText(const FieldValue& value);
 
 // Get reads the member as a FieldValue; Set writes one back, false when the value is of another
 // kind or not allowed (a float that is not finite, as scene files cannot hold one either).
@@ -96,8 +99,18 @@ struct FieldValueTraits<Ref<T>> {
 
 template <class M>
 struct FieldValueTraits<std::vector<M>> {
-  static FieldValue Get(const std::vector<M>& v) {
-    return FieldText{std::to_string(v.size()) + (v.size() == 1 ? " item" : " items")};
+  static constexpr std::size_t kLongest = 72;       // [Units: characters] of the items' text shown
+  static FieldValue Get(const std::vector<M>& v) {  // "3 items: a, b, c"
+    std::string text = std::to_string(v.size()) + (v.size() == 1 ? " item" : " items");
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      text += i == 0 ? ": " : ", ";
+      if (text.size() > kLongest) {
+        text += "...";
+        break;
+      }
+      text += FieldValueText(FieldValueTraits<M>::Get(v[i]));
+    }
+    return FieldText{std::move(text)};
   }
   static bool Set(std::vector<M>&, const FieldValue&) { return false; }
 };

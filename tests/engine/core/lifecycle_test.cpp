@@ -35,6 +35,33 @@ TEST(FrameOrder, HooksRunInTheNumberedPhases) {
   EXPECT_EQ(f.log, expected);
 }
 
+// A phase observer is told each numbered phase as it begins, between the hooks of the phase
+// before and those of its own, and -1 once the frame is over.
+TEST(FrameOrder, APhaseObserverIsToldEachPhaseAsItBegins) {
+  struct Recorder final : PhaseObserver {
+    explicit Recorder(HookLog& log) : log_(log) {}
+    void PhaseBegins(int phase) override { log_.push_back("phase " + std::to_string(phase)); }
+    HookLog& log_;
+  };
+  EngineFixture f;
+  f.engine->AddSubsystem<ProbeSubsystem>(f.log);
+  Recorder recorder(f.log);
+  f.engine->SetPhaseObserver(&recorder);
+  f.MakeProbe("p");
+  f.log.clear();
+  f.engine->Step(kFrame);
+  f.engine->SetPhaseObserver(nullptr);
+  f.engine->Step(kFrame);
+  const HookLog expected = {
+      "phase 0", "p:Start", "phase 1", "p:PhysicsStep", "sub:PhysicsStep", "phase 2", "sub:Input",
+      "phase 3", "p:Frame", "phase 4", "phase 5", "sub:Navigation", "sub:Animation", "sub:Audio",
+      "phase 6", "p:AfterFrame", "phase 7", "sub:Render", "phase 8", "sub:EndFrame", "phase -1",
+      // unset: the next frame's hooks alone
+      "p:PhysicsStep", "sub:PhysicsStep", "sub:Input", "p:Frame", "sub:Navigation", "sub:Animation",
+      "sub:Audio", "p:AfterFrame", "sub:Render", "sub:EndFrame"};
+  EXPECT_EQ(f.log, expected);
+}
+
 // A behaviour added by another's OnStart starts in the same frame, before any physics step
 // (loot set-up adds the steal behaviour, which must not meet a trigger before its OnStart).
 TEST(FrameOrder, BehaviourAddedInOnStartStartsBeforeThePhysicsStep) {
