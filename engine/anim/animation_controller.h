@@ -21,7 +21,7 @@
 
 namespace engine {
 
-class AnimationController : public Component {
+class AnimationController final : public Component {
  public:
   static void Reflect(TypeBuilder<AnimationController>& t);
 

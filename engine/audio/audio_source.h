@@ -7,7 +7,7 @@
 
 namespace engine {
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
  public:
   static void Reflect(TypeBuilder<AudioSource>& t);
 

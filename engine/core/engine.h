@@ -125,7 +125,7 @@ class Engine {
     std::vector<T*> out;
     ForEachComponent(
         [&out](Component& c) {
-          if (auto* t = dynamic_cast<T*>(&c)) out.push_back(t);
+          if (auto* t = ComponentCast<T>(&c)) out.push_back(t);
         },
         includeInactive);
     return out;
@@ -144,7 +144,7 @@ class Engine {
   template <class T>
   const std::vector<Component*>& LiveComponents() const {
     return LiveList(std::type_index(typeid(T)), false,
-                    [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+                    [](const Component& c) { return ComponentCast<T>(&c) != nullptr; });
   }
   // The components of type T that are in the world: from OnCreate until they are destroyed,
   // enabled or not, on active objects or not, in creation order. Outside hooks, those on objects
@@ -152,7 +152,7 @@ class Engine {
   template <class T>
   const std::vector<Component*>& CreatedComponents() const {
     return LiveList(std::type_index(typeid(T)), true,
-                    [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+                    [](const Component& c) { return ComponentCast<T>(&c) != nullptr; });
   }
   // LiveComponents<T>() without the components whose destroy is pending, as it was when called:
   // hooks may change the lists while it is read. It is kept in a buffer the engine reuses, so

@@ -44,7 +44,7 @@ struct FieldCodec<ModelFileRef> {
   static void Remap(ModelFileRef&, const CloneMap&) {}
 };
 
-class Model : public Component {
+class Model final : public Component {
  public:
   static void Reflect(TypeBuilder<Model>& t);
 
@@ -71,7 +71,7 @@ class Model : public Component {
 };
 
 // Marks an object made for a node of a model, so that copies are recognised.
-class ModelPart : public Component {
+class ModelPart final : public Component {
  public:
   static void Reflect(TypeBuilder<ModelPart>& t) {
     t.Field("file", &ModelPart::file).Field("node", &ModelPart::node);

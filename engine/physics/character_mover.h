@@ -20,7 +20,7 @@ enum CollisionFlags : uint8_t {
   kCollidedBelow = 1u << 2,
 };
 
-class CharacterMover : public Collider {
+class CharacterMover final : public Collider {
  public:
   CharacterMover() : Collider(Kind::Character) {}
   float radius = 0.5f;  // [Units: object space, times the larger horizontal scale] [Limit: > 0]

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
  public:
   bool isKinematic = false;  // kept as set; bodies are moved by code either way
   bool useGravity = true;    // kept as set; no gravity is applied

@@ -9,7 +9,7 @@ namespace engine {
 
 class Engine;
 
-class Camera : public Component {
+class Camera final : public Component {
  public:
   static void Reflect(TypeBuilder<Camera>& t);
 

@@ -27,7 +27,7 @@ class Renderer : public Component {
   Material material_;
 };
 
-class MeshRenderer : public Renderer {
+class MeshRenderer final : public Renderer {
  public:
   static void Reflect(TypeBuilder<MeshRenderer>& t);
 

@@ -11,6 +11,8 @@
 //   OnDestroy  once, when the component or its object is destroyed, if OnCreate ran.
 // Changes to the object tree made inside a hook are safe: the engine queues what it walks.
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/object.h"
 
@@ -53,5 +55,18 @@ class Component : public Object {
   bool destroyed_ = false;  // destroy requested (removed at the end of the frame)
   bool finalized_ = false;  // OnDisable/OnDestroy ran; freed at the next safe point
 };
+
+// `c` (not null) as a T, or null when it is none: a dynamic_cast, made one comparison of types
+// when T is final (nothing derives from it, so `c` is a T exactly when its own type is T).
+// Component lookups run it on every component of an object; the common component classes are
+// final for this.
+template <class T, class C>
+auto ComponentCast(C* c) -> std::conditional_t<std::is_const_v<C>, const T, T>* {
+  using Target = std::conditional_t<std::is_const_v<C>, const T, T>;
+  if constexpr (std::is_final_v<T>)
+    return typeid(*c) == typeid(T) ? static_cast<Target*>(c) : nullptr;
+  else
+    return dynamic_cast<Target*>(c);
+}
 
 }  // namespace engine

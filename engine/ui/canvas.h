@@ -14,7 +14,7 @@ namespace engine {
 
 enum class CanvasRenderMode : uint8_t { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   static void Reflect(TypeBuilder<Canvas>& t);
 

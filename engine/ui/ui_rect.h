@@ -41,7 +41,7 @@ struct FieldCodec<PendingAnchoredPosition> {
   static void Remap(PendingAnchoredPosition&, const CloneMap&) {}
 };
 
-class UIRect : public Component {
+class UIRect final : public Component {
  public:
   static void Reflect(TypeBuilder<UIRect>& t);
 

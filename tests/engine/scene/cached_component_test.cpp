@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 #include "tests/engine/scene/widget.h"
 
 namespace engine::testing {
@@ -36,6 +38,25 @@ TEST(CachedComponent, AnswersAsGetComponentWhileComponentsComeAndGo) {
   f.engine->Destroy(*second);
   f.engine->Step(0.02f);
   EXPECT_EQ(cache.Get(a), nullptr);
+}
+
+// Lookups of a final class compare types only; they must find what a dynamic_cast finds: the
+// component of that class, through a const object too, and nothing of a sibling class, while a
+// base class still finds its derived components.
+TEST(ComponentLookup, FinalClassesAreFoundByTypeAndBasesByDerivation) {
+  SceneFixture f;
+  f.Load(R"([{"name": "A", "components": [{"type": "Widget"}]}])");
+  SceneObject& a = *f.engine->FindObject("A");
+  EXPECT_EQ(a.GetComponent<MeshRenderer>(), nullptr);
+  MeshRenderer* mesh = a.AddComponent<MeshRenderer>();
+  const SceneObject& same = a;
+  EXPECT_EQ(same.GetComponent<MeshRenderer>(), mesh);
+  EXPECT_EQ(a.GetComponent<Renderer>(), mesh) << "a base finds the final class below it";
+  EXPECT_EQ(a.GetComponent<Camera>(), nullptr) << "another final class is not taken for it";
+  EXPECT_EQ(a.GetComponents<MeshRenderer>(), std::vector<MeshRenderer*>{mesh});
+  const Component* asComponent = mesh;
+  EXPECT_EQ(ComponentCast<MeshRenderer>(asComponent), mesh);
+  EXPECT_EQ(ComponentCast<Camera>(asComponent), nullptr);
 }
 
 }  // namespace
