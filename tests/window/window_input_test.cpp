@@ -20,9 +20,14 @@
 #include "game/player/camera_controller.h"
 #include "game/player/camera_fallow.h"
 #include "tests/support/game_run.h"
+#include "tests/support/sdl_events.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using test::Key;
+using test::MouseButton;
+using test::MouseMotion;
 
 using burglar::WindowInput;
 using engine::PointerKind;
@@ -30,25 +35,6 @@ using engine::PointerKind;
 constexpr int kWidth = 270;  // window size; the engine's screen is 1080 x 1920, four times it
 constexpr int kHeight = 480;
 constexpr float kFrame = 1.0f / 60.0f;
-
-SDL_Event MouseButton(Uint32 type, Uint8 button, int x, int y, Uint32 which = 0) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.button = button;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.x = x;
-  e.button.y = y;
-  e.button.which = which;
-  return e;
-}
-
-SDL_Event MouseMotion(int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = x;
-  e.motion.y = y;
-  return e;
-}
 
 SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y) {
   SDL_Event e{};
@@ -65,14 +51,6 @@ SDL_Event Wheel(int notches) {
   e.wheel.y = notches;
   e.wheel.preciseY = static_cast<float>(notches);
   e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-  return e;
-}
-
-SDL_Event Key(Uint32 type, SDL_Scancode code) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = code;
   return e;
 }
 

@@ -16,40 +16,18 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "tests/support/game_run.h"
+#include "tests/support/sdl_events.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using test::Key;
+using test::MouseButton;
+using test::MouseMotion;
+
 constexpr int kWidth = 540;  // the panel takes the left 62 %
 constexpr int kHeight = 960;
 constexpr float kFrame = 1.0f / 60.0f;
-
-SDL_Event MouseButton(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = x;
-  e.button.y = y;
-  return e;
-}
-
-SDL_Event MouseMotion(int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = x;
-  e.motion.y = y;
-  return e;
-}
-
-SDL_Event Key(Uint32 type, SDL_Scancode code) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = code;
-  return e;
-}
 
 class WindowInspectorTest : public ::testing::Test {
  protected:

@@ -27,9 +27,14 @@
 #include "game/core/settings_button.h"
 #include "tests/support/game_run.h"
 #include "tests/support/hud_checks.h"
+#include "tests/support/sdl_events.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+using test::Key;
+using test::MouseButton;
+using test::MouseMotion;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kServerWidth = 1920;  // the virtual screen: full screen is landscape
@@ -95,24 +100,6 @@ class VirtualDisplay {
   pid_t pid_;
   std::optional<std::string> previous_;
 };
-
-SDL_Event Key(Uint32 type, SDL_Scancode code) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = code;
-  return e;
-}
-
-SDL_Event MouseButton(Uint32 type, int x, int y) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.x = x;
-  e.button.y = y;
-  return e;
-}
 
 class WindowLayout : public ::testing::Test {
  protected:
