@@ -16,8 +16,10 @@ std::string SessionStartLine(const SessionStart& start) {
   // Fields in the order a reader expects them; stored strings that are not UTF-8 are written
   // with replacement characters rather than refused.
   nlohmann::ordered_json save = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : start.save)
-    std::visit([&](const auto& v) { save[key] = v; }, value);
+  for (const auto& [key, value] : start.save) {
+    auto& slot = save[key];
+    std::visit([&slot](const auto& v) { slot = v; }, value);
+  }
   nlohmann::ordered_json session = nlohmann::ordered_json::object();
   session["scene"] = start.scene;
   session["seed"] = start.seed;
