@@ -29,78 +29,82 @@ void ResetGameStatics() {
   game::theft::ObjectLogic::ResetStatics();
 }
 
+// A level drawn offscreen at 540 x 960 by a fresh engine, `settings` as its save (none: the
+// engine's own). Undone, with the game's statics reset, when it goes.
+class ViewedLevel {
+ public:
+  // False, with the benchmark told why, when there is no OpenGL or the scene does not load.
+  bool Open(benchmark::State& state, int scene, engine::StoredSettings* settings = nullptr) {
+    std::string error;
+    view_ = burglar::OffscreenView::Open(kWidth, kHeight, burglar::DefaultContentDir(), error);
+    if (!view_) {
+      state.SkipWithError(("no OpenGL: " + error).c_str());
+      return false;
+    }
+    ResetGameStatics();
+    types_ = burglar::CreateTypeRegistry();
+    engine::Services services;
+    services.diagnostics = &diagnostics_;
+    services.settings = settings;
+    game_ = burglar::CreateEngine(*types_, services, burglar::DefaultContentDir());
+    view_->Attach(*game_.engine);
+    const engine::LoadResult loaded = game_.engine->LoadSceneNow(scene);
+    if (!loaded) {
+      state.SkipWithError(loaded.error.ToString().c_str());
+      return false;
+    }
+    return true;
+  }
+  ~ViewedLevel() {
+    if (!game_.engine) return;
+    view_->Detach(*game_.engine);
+    game_ = {};
+    ResetGameStatics();
+  }
+
+  engine::Engine& engine() { return *game_.engine; }
+  burglar::OffscreenView& view() { return *view_; }
+
+ private:
+  std::unique_ptr<burglar::OffscreenView> view_;
+  engine::RecordingDiagnostics diagnostics_;
+  std::unique_ptr<engine::TypeRegistry> types_;
+  burglar::GameEngine game_;
+};
+
 void BM_WindowFrame(benchmark::State& state) {
-  std::string error;
-  auto view = burglar::OffscreenView::Open(kWidth, kHeight, burglar::DefaultContentDir(), error);
-  if (!view) {
-    state.SkipWithError(("no OpenGL: " + error).c_str());
-    return;
-  }
-  ResetGameStatics();
-  engine::RecordingDiagnostics diagnostics;
-  auto types = burglar::CreateTypeRegistry();
-  engine::Services services;
-  services.diagnostics = &diagnostics;
-  burglar::GameEngine game = burglar::CreateEngine(*types, services, burglar::DefaultContentDir());
-  view->Attach(*game.engine);
-  const engine::LoadResult loaded = game.engine->LoadSceneNow(static_cast<int>(state.range(0)));
-  if (!loaded) {
-    state.SkipWithError(loaded.error.ToString().c_str());
-    return;
-  }
-  for (int i = 0; i < kWarmupFrames; ++i) game.engine->Step(kFrame);
+  ViewedLevel level;
+  if (!level.Open(state, static_cast<int>(state.range(0)))) return;
+  for (int i = 0; i < kWarmupFrames; ++i) level.engine().Step(kFrame);
   for (auto _ : state) {
-    game.engine->Step(kFrame);
-    benchmark::DoNotOptimize(view->Capture());
+    level.engine().Step(kFrame);
+    benchmark::DoNotOptimize(level.view().Capture());
   }
-  state.SetLabel(view->description());
-  view->Detach(*game.engine);
-  game = {};
-  ResetGameStatics();
+  state.SetLabel(level.view().description());
 }
 BENCHMARK(BM_WindowFrame)->DenseRange(1, 6)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The auction over level 2 with `range(0)` lots on offer (0 to 4); with any, the lot on show is
 // its item's model drawn in its place by a camera of its own, over the level drawn below.
 void BM_AuctionFrame(benchmark::State& state) {
-  std::string error;
-  auto view = burglar::OffscreenView::Open(kWidth, kHeight, burglar::DefaultContentDir(), error);
-  if (!view) {
-    state.SkipWithError(("no OpenGL: " + error).c_str());
-    return;
-  }
-  ResetGameStatics();
-  engine::RecordingDiagnostics diagnostics;
   engine::MemorySettings settings;
   const char* const lots[] = {"Armchair", "Piano", "Statue", "Sofa"};
   for (int i = 0; i < state.range(0); ++i) settings.SetInt(lots[i], 1);
-  auto types = burglar::CreateTypeRegistry();
-  engine::Services services;
-  services.diagnostics = &diagnostics;
-  services.settings = &settings;
-  burglar::GameEngine game = burglar::CreateEngine(*types, services, burglar::DefaultContentDir());
-  view->Attach(*game.engine);
-  const engine::LoadResult loaded = game.engine->LoadSceneNow(2);
-  if (!loaded) {
-    state.SkipWithError(loaded.error.ToString().c_str());
-    return;
-  }
-  game.engine->Step(kFrame);
+  ViewedLevel level;
+  if (!level.Open(state, 2, &settings)) return;
+  level.engine().Step(kFrame);
   engine::Binding open;
-  open.target = game.engine->FindObject("Level");
+  open.target = level.engine().FindObject("Level");
   open.operation = "LoadAuction";
   if (!open.Invoke()) {
     state.SkipWithError("no Level:LoadAuction");
     return;
   }
-  for (int i = 0; i < kWarmupFrames; ++i) game.engine->Step(kFrame);
+  for (int i = 0; i < kWarmupFrames; ++i) level.engine().Step(kFrame);
   for (auto _ : state) {
-    game.engine->Step(kFrame);
-    benchmark::DoNotOptimize(view->Capture());
+    level.engine().Step(kFrame);
+    benchmark::DoNotOptimize(level.view().Capture());
   }
-  view->Detach(*game.engine);
-  game = {};
-  ResetGameStatics();
 }
 BENCHMARK(BM_AuctionFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

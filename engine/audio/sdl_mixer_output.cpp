@@ -135,6 +135,14 @@ std::unique_ptr<SdlMixerOutput> SdlMixerOutput::Open(std::string& error) {
     error = std::string("no audio: ") + SDL_GetError();
     return nullptr;
   }
+  // Asked first: opening a device on a machine without any makes the sound library below SDL
+  // print its own "error" lines, where the game only has to play silent. -1 means the driver
+  // cannot list its devices, so only opening tells.
+  if (SDL_GetNumAudioDevices(/*iscapture=*/0) == 0) {
+    error = std::string("no sound output device (") + SDL_GetCurrentAudioDriver() + " audio)";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     error = std::string("no audio device: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

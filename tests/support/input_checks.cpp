@@ -174,7 +174,8 @@ std::string CheckModelBytes(std::span<const uint8_t> bytes) {
     if (n.mesh >= static_cast<int>(m.meshes.size())) return "a mesh out of range";
   }
   for (int root : m.roots)
-    if (root < 0 || root >= static_cast<int>(nodes) || m.nodes[root].parent >= 0)
+    if (root < 0 || root >= static_cast<int>(nodes) ||
+        m.nodes[static_cast<std::size_t>(root)].parent >= 0)
       return "a root that is not one";
   for (const engine::ModelMesh& mesh : m.meshes)
     for (const engine::ModelPrimitive& p : mesh.primitives) {

@@ -2,6 +2,10 @@
 // device means no output (the game then plays silent), never a failure.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -84,6 +88,36 @@ TEST(MixerWithoutDevice, OpeningReportsWhyAndGivesNoOutput) {
   unsetenv("SDL_AUDIODRIVER");
   EXPECT_EQ(mixer, nullptr);
   EXPECT_NE(error.find("audio"), std::string::npos) << error;
+}
+
+// Where the default driver finds no output device at all (a machine or container without a
+// sound card), opening says so quietly: nothing on standard error, where the sound library below
+// SDL would otherwise print its own "error" lines.
+TEST(MixerWithoutDevice, NoDeviceIsFoundQuietly) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "no audio driver starts here";
+  const int devices = SDL_GetNumAudioDevices(0);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (devices != 0) GTEST_SKIP() << "this machine has a sound output device (or cannot list them)";
+
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  FILE* captured = std::tmpfile();
+  ASSERT_NE(captured, nullptr);
+  dup2(fileno(captured), STDERR_FILENO);
+  std::string error;
+  std::unique_ptr<engine::SdlMixerOutput> mixer = engine::SdlMixerOutput::Open(error);
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string printed;
+  std::rewind(captured);
+  for (int c; (c = std::fgetc(captured)) != EOF;) printed.push_back(static_cast<char>(c));
+  std::fclose(captured);
+
+  EXPECT_EQ(mixer, nullptr);
+  EXPECT_NE(error.find("no sound output device"), std::string::npos) << error;
+  EXPECT_EQ(error.find("error"), std::string::npos) << error;
+  EXPECT_EQ(printed, "") << "printed while looking for a device";
 }
 
 }  // namespace

@@ -216,6 +216,12 @@ const glm::mat4* TurnFor(const SceneObject* object,
   return nullptr;
 }
 
+// A blended item's colour factors (its alpha always composed "over") and its depth writes.
+void UseBlendState(const DrawState& state) {
+  glBlendFuncSeparate(state.sourceFactor, state.destinationFactor, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
+}
+
 }  // namespace
 
 DrawState ReadDrawState(const Material& m) {
@@ -460,9 +466,7 @@ void ScenePass::DrawBlended(const FrameView& view) {
   glEnable(GL_BLEND);
   for (const Item& item : items_) {
     if (!item.state.blended) continue;
-    glBlendFuncSeparate(item.state.sourceFactor, item.state.destinationFactor, GL_ONE,
-                        GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(item.state.depthWrite ? GL_TRUE : GL_FALSE);
+    UseBlendState(item.state);
     DrawItem(item);
   }
   glDepthMask(GL_TRUE);
@@ -583,12 +587,11 @@ void ScenePass::DrawModelView(Engine& engine, MeshLibrary& meshes, const FrameVi
       if (item.state.blended != (pass == 1)) continue;
       if (pass == 0) {
         glDisable(GL_BLEND);
+        glDepthMask(item.state.depthWrite ? GL_TRUE : GL_FALSE);
       } else {
         glEnable(GL_BLEND);
-        glBlendFuncSeparate(item.state.sourceFactor, item.state.destinationFactor, GL_ONE,
-                            GL_ONE_MINUS_SRC_ALPHA);
+        UseBlendState(item.state);
       }
-      glDepthMask(item.state.depthWrite ? GL_TRUE : GL_FALSE);
       DrawItem(item);
     }
   }
