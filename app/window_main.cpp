@@ -131,13 +131,12 @@ std::unique_ptr<WindowGame> WindowGame::Open(const WindowOptions& options,
                                                  m.session->trace(), &m.log->log());
   m.types = CreateTypeRegistry();
   engine::Services services = m.services->services();
-  services.log = &m.inspector.WrapLog(*services.log);
   if (m.mixer) m.tracedMixer = std::make_unique<TracedAudioOutput>(*m.mixer, m.session->trace());
   m.game = CreateEngine(*m.types, services, options.contentDir, m.tracedMixer.get());
   m.session->Begin(*m.game.engine, m.services->save());
   m.input = std::make_unique<WindowInput>(*m.game.engine, *m.game.media.input);
   m.input->RouteTo(&m.session->playerInput());
-  m.inspector.Attach(*m.game.engine, *m.input, m.surface->window(), err);
+  m.inspector.Attach(*m.game.engine, *m.input, m.surface->window(), &m.session->recentTrace(), err);
   g->Resize();
   m.game.media.render->SetBackend(m.renderer.get());
   engine::LoadResult loaded = m.game.engine->LoadSceneNow(m.session->scene());

@@ -15,6 +15,7 @@
 #include <imgui_stdlib.h>
 
 #include "app/inspector/inspector.h"
+#include "app/inspector/panel_place.h"
 #include "app/inspector/phase_times.h"
 #include "engine/core/engine.h"
 #include "engine/scene/transform.h"
@@ -24,7 +25,7 @@ namespace burglar {
 
 namespace {
 
-constexpr std::size_t kLinesShown = 12;
+constexpr std::size_t kLinesShown = 30;
 constexpr const char* kPhaseNames[PhaseTimes::kPhases] = {
     "start", "physics", "input", "frame", "sequences", "nav+anim", "after", "render", "end"};
 
@@ -106,15 +107,19 @@ void DrawField(engine::Component& component, const engine::FieldInfo& field) {
 
 void DrawTransform(engine::Transform& t) {
   glm::vec3 position = t.localPosition();
-  if (ImGui::DragFloat3("position", &position.x, 0.01f)) t.SetLocalPosition(position);
+  if (ImGui::DragFloat3("position", &position.x, 0.01f, 0.0f, 0.0f, "%.2f"))
+    t.SetLocalPosition(position);
   glm::vec3 euler = t.localEulerAngles();
-  if (ImGui::DragFloat3("rotation", &euler.x, 0.5f)) t.SetLocalEulerAngles(euler);
+  if (ImGui::DragFloat3("rotation", &euler.x, 0.5f, 0.0f, 0.0f, "%.1f"))
+    t.SetLocalEulerAngles(euler);
   glm::vec3 scale = t.localScale();
-  if (ImGui::DragFloat3("scale", &scale.x, 0.01f)) t.SetLocalScale(scale);
+  if (ImGui::DragFloat3("scale", &scale.x, 0.01f, 0.0f, 0.0f, "%.2f")) t.SetLocalScale(scale);
 }
 
 void DrawSelected(engine::SceneObject& object) {
-  ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.55f);
+  // The widgets take what the labels leave: in a narrow panel the numbers need the room more.
+  const float avail = ImGui::GetContentRegionAvail().x;
+  ImGui::PushItemWidth(avail - std::min(avail * 0.45f, 84.0f));
   ImGui::TextUnformatted(object.path().c_str());
   ImGui::Text("tag %s, layer %d%s", object.tag().c_str(), object.layer(),
               object.isStatic() ? ", static" : "");
@@ -278,12 +283,17 @@ void InspectorOverlay::Draw(Inspector& inspector, const OverlayFeeds& feeds, glm
 
 void InspectorOverlay::Build(Inspector& inspector, const OverlayFeeds& feeds) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(6.0f, 6.0f), ImGuiCond_Once);
-  ImGui::SetNextWindowSize(
-      ImVec2(std::min(display.x - 12.0f, std::max(300.0f, display.x * 0.62f)), display.y - 12.0f),
-      ImGuiCond_Once);
+  engine::Engine& engine = inspector.engine();
+  // Placed anew whenever the window's size changes (and at first); in between, where the user
+  // moves or sizes it.
+  const glm::vec2 displaySize{display.x, display.y};
+  const ImGuiCond placing = displaySize != placedFor_ ? ImGuiCond_Always : ImGuiCond_Once;
+  placedFor_ = displaySize;
+  const PanelPlace place = PlacePanel(displaySize, engine.screenSize());
+  ImGui::SetNextWindowPos(ImVec2(place.origin.x, place.origin.y), placing);
+  ImGui::SetNextWindowSize(ImVec2(place.size.x, place.size.y), placing);
   ImGui::SetNextWindowBgAlpha(0.88f);
-  const bool open = ImGui::Begin("Inspector (F1 closes, F5 reloads the scene)");
+  const bool open = ImGui::Begin("Inspector: F1 hides, F5 reloads###inspector");
   const ImVec2 at = ImGui::GetWindowPos(), extent = ImGui::GetWindowSize();
   panelMin_ = {at.x, at.y};
   panelMax_ = {at.x + extent.x, at.y + extent.y};
@@ -307,7 +317,6 @@ void InspectorOverlay::Build(Inspector& inspector, const OverlayFeeds& feeds) {
   ImGui::SameLine();
   ImGui::Checkbox("click picks", &picking_);
 
-  engine::Engine& engine = inspector.engine();
   if (ImGui::CollapsingHeader("Scene", ImGuiTreeNodeFlags_DefaultOpen)) {
     ImGui::Text("%d: %s", engine.activeSceneIndex(), engine.activeSceneName().c_str());
     ImGui::BeginChild("tree", ImVec2(0.0f, display.y * 0.2f), true);
@@ -319,10 +328,17 @@ void InspectorOverlay::Build(Inspector& inspector, const OverlayFeeds& feeds) {
   if (feeds.phases && ImGui::CollapsingHeader("Frame phases", ImGuiTreeNodeFlags_DefaultOpen))
     DrawPhases(*feeds.phases);
   if (ImGui::CollapsingHeader("Trace", ImGuiTreeNodeFlags_DefaultOpen)) {
+    // The last lines, wrapped to the panel's width, the newest at the bottom.
+    ImGui::BeginChild("trace", ImVec2(0.0f, std::max(display.y * 0.22f, 90.0f)), true);
     const std::size_t from =
         feeds.lines.size() > kLinesShown ? feeds.lines.size() - kLinesShown : 0;
+    ImGui::PushTextWrapPos(0.0f);
     for (std::size_t i = from; i < feeds.lines.size(); ++i)
       ImGui::TextUnformatted(feeds.lines[i].data(), feeds.lines[i].data() + feeds.lines[i].size());
+    ImGui::PopTextWrapPos();
+    // Follows new lines while scrolled to the bottom; scrolled up, it stays there.
+    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY()) ImGui::SetScrollHereY(1.0f);
+    ImGui::EndChild();
   }
   if (ImGui::CollapsingHeader("Stored settings")) DrawSettings(engine.settings());
   ImGui::End();

@@ -62,6 +62,7 @@ class InspectorOverlay {
   bool sdlBackend_ = false;
   bool glBackend_ = false;
   bool picking_ = true;
+  glm::vec2 placedFor_{-1.0f};  // the display size the panel was last placed for
   glm::vec2 panelMin_{0.0f};
   glm::vec2 panelMax_{0.0f};
   // The pointer as the window's events last placed it: ImGui's SDL backend reads the pointer

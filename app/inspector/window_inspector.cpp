@@ -15,14 +15,10 @@ uint32_t ButtonBit(uint8_t button) {
 }
 }  // namespace
 
-engine::GameLog& WindowInspector::WrapLog(engine::GameLog& inner) {
-  tail_.emplace(inner);
-  return *tail_;
-}
-
 void WindowInspector::Attach(engine::Engine& engine, WindowInput& input, SDL_Window* window,
-                             std::ostream& err) {
+                             const LineTail* trace, std::ostream& err) {
   inspector_.emplace(engine);
+  trace_ = trace;
   input_ = &input;
   std::string error;
   overlay_ = InspectorOverlay::Create(window, SDL_GL_GetCurrentContext(), error);
@@ -93,12 +89,18 @@ bool WindowInspector::Handle(const SDL_Event& event) {
   }
 }
 
+std::vector<std::string_view> WindowInspector::traceShown() const {
+  std::vector<std::string_view> lines;
+  if (trace_)
+    for (const std::string& line : trace_->lines()) lines.emplace_back(line);
+  return lines;
+}
+
 void WindowInspector::Draw(glm::ivec2 drawableSize) {
   if (!shown_ || !overlay_ || !inspector_) return;
   OverlayFeeds feeds;
   feeds.phases = &phases_;
-  if (tail_)
-    for (const std::string& line : tail_->lines()) feeds.lines.emplace_back(line);
+  feeds.lines = traceShown();
   overlay_->Draw(*inspector_, feeds, drawableSize);
 }
 

@@ -7,15 +7,16 @@
 // game runs exactly as without it.
 //
 //   WindowInspector inspector;                    // made before the engine, gone after it
-//   services.log = &inspector.WrapLog(*services.log);
 //   ... make the engine ...
-//   inspector.Attach(engine, input, window, err);
+//   inspector.Attach(engine, input, window, &session.recentTrace(), err);
 //   if (!inspector.Handle(event)) input.Handle(event);   // each SDL event
 //   engine.Step(dt); inspector.Draw(drawableSize);        // over the drawn frame
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -37,23 +38,24 @@ class WindowInspector {
   WindowInspector(const WindowInspector&) = delete;
   WindowInspector& operator=(const WindowInspector&) = delete;
 
-  // The game log to give the engine: `inner`, with the last lines kept for the overlay.
-  engine::GameLog& WrapLog(engine::GameLog& inner);
-  // Once the engine exists. Without an overlay (ImGui could not start; said on `err`) F5 still
-  // reloads and F1 does nothing.
+  // Once the engine exists; the overlay shows the last lines of `trace` (none when null). Without
+  // an overlay (ImGui could not start; said on `err`) F5 still reloads and F1 does nothing.
   // The window's OpenGL context must be current.
-  void Attach(engine::Engine& engine, WindowInput& input, SDL_Window* window, std::ostream& err);
+  void Attach(engine::Engine& engine, WindowInput& input, SDL_Window* window, const LineTail* trace,
+              std::ostream& err);
   // True when the event was the inspector's, so the game must not get it.
   bool Handle(const SDL_Event& event);
   // Draws the overlay, when shown, over the frame just drawn.
   void Draw(glm::ivec2 drawableSize);
 
+  // The trace lines the panel shows, oldest first: the window session's last trace lines.
+  std::vector<std::string_view> traceShown() const;
   bool shown() const { return shown_; }
   void Show(bool shown);
   Inspector* inspector() { return inspector_ ? &*inspector_ : nullptr; }
 
  private:
-  std::optional<LineTail> tail_;
+  const LineTail* trace_ = nullptr;
   std::optional<Inspector> inspector_;
   std::unique_ptr<InspectorOverlay> overlay_;
   PhaseTimes phases_;

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 PlaySession::PlaySession()
     : trace_(
           [this](const std::string& line) {
+            recentTrace_.Add(line);
             if (!traceOut_) return;
             *traceOut_ << line << '\n';
             // As in simulate: a "save" line reaches the file at once.

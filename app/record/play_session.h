@@ -21,6 +21,7 @@
 
 #include "app/input_script.h"
 #include "app/input_sink.h"
+#include "app/inspector/line_tail.h"
 #include "app/record/session_recorder.h"
 #include "app/record/step_pacer.h"
 #include "app/temp_folder.h"
@@ -49,6 +50,8 @@ class PlaySession {
   uint64_t seed() const { return seed_; }
   int scene() const { return scene_; }
   engine::Trace& trace() { return trace_; }
+  // The trace's last lines, as `--trace` writes them (kept whether or not it writes a file).
+  const LineTail& recentTrace() const { return recentTrace_; }
   // Whether the engine keeps the reference screen of 1080 x 1920 whatever the window's shape, as
   // a session that is recorded, traced or replayed must (it is fitted into the window with bars).
   bool referenceScreen() const { return referenceScreen_; }
@@ -90,6 +93,7 @@ class PlaySession {
 
   std::optional<std::filesystem::path> traceFile_;
   std::unique_ptr<std::ofstream> traceOut_;
+  LineTail recentTrace_;
   engine::Trace trace_;
 
   std::optional<std::filesystem::path> recordFile_;

@@ -72,4 +72,35 @@ TEST(InspectorScreenshot, ShowsTheSelectedObjectsName) {
   test::ResetGameStatics();
 }
 
+// The panel leaves the game in view: in a landscape window it sits in the bar beside the game's
+// column and covers none of it; in a portrait one it keeps to the left, under half the width.
+TEST(InspectorScreenshot, ThePanelLeavesTheGameInView) {
+  struct Case {
+    int width, height;
+    int clearFrom;  // every column from here on is the game's picture, untouched by the panel
+  } cases[] = {{1280, 720, 437}, {540, 960, 270}, {360, 640, 262}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    std::string error;
+    auto view = burglar::OffscreenView::Open(c.width, c.height, BURGLAR_CONTENT_DIR, error);
+    if (!view) GTEST_SKIP() << "no OpenGL 3.3 context here (" << error << ")";
+    test::ResetGameStatics();
+    test::GameRun run;
+    view->Attach(run.engine());
+    run.Start(1);
+    run.Play(0.25);
+    const Picture game = view->Render(run.engine());
+    ASSERT_EQ(burglar::DrawInspectorPicture(*view, run.engine(), "", run.trace(), nullptr), "");
+    const Picture shot = view->Capture();
+    EXPECT_TRUE(ShowsName(shot, "Burglar"));
+    int covered = 0;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = c.clearFrom; x < c.width; ++x)
+        if (shot.At(x, y) != game.At(x, y)) ++covered;
+    EXPECT_EQ(covered, 0) << "pixels of the game under the panel";
+    view->Detach(run.engine());
+    test::ResetGameStatics();
+  }
+}
+
 }  // namespace

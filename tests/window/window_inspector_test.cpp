@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,7 +26,7 @@ using test::Key;
 using test::MouseButton;
 using test::MouseMotion;
 
-constexpr int kWidth = 540;  // the panel takes the left 62 %
+constexpr int kWidth = 540;  // the panel takes the left 45 %
 constexpr int kHeight = 960;
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -42,6 +43,7 @@ class WindowInspectorTest : public ::testing::Test {
     options.logFolder = dir_ / "state";
     options.contentDir = dir_ / "content";
     options.scene = 1;
+    options.trace = dir_ / "trace.jsonl";
     options.allowOffscreenDriver = true;
     std::string error;
     std::ostringstream err;
@@ -115,6 +117,30 @@ TEST_F(WindowInspectorTest, F5ReloadsTheSceneAndShowsAContentErrorWithoutEndingT
   Press(SDL_SCANCODE_F5);
   EXPECT_EQ(inspector().inspector()->contentError(), "");
   EXPECT_NE(game_->engine().FindObject("Resident1"), nullptr);
+}
+
+// The panel's trace pane shows the session's trace, the lines `play --trace` writes (the scene
+// load and the saves too, not only log lines), up to the last one written.
+TEST_F(WindowInspectorTest, TheTracePaneShowsTheSessionsLastTraceLines) {
+  Press(SDL_SCANCODE_F1);
+  for (int i = 0; i < 30; ++i) Frame({});
+  const std::vector<std::string_view> views = inspector().traceShown();
+  const std::vector<std::string> shown(views.begin(), views.end());
+  game_.reset();  // the trace file complete
+  std::vector<std::string> written;
+  std::istringstream file(test::ReadFile(dir_ / "trace.jsonl"));
+  for (std::string line; std::getline(file, line);) written.push_back(line);
+  ASSERT_FALSE(shown.empty());
+  ASSERT_GE(written.size(), shown.size());
+  EXPECT_EQ(shown, std::vector<std::string>(
+                       written.end() - static_cast<std::ptrdiff_t>(shown.size()), written.end()));
+  const auto has = [&](const char* kind) {
+    return std::any_of(shown.begin(), shown.end(), [&](const std::string& line) {
+      return line.find(std::string(",\"kind\":\"") + kind + "\"") != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(has("scene"));
+  EXPECT_TRUE(has("save"));
 }
 
 }  // namespace
