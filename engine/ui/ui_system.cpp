@@ -99,7 +99,20 @@ float UISystem::dragThreshold() const {
 std::span<Graphic* const> UISystem::DrawOrder() const {
   drawn_.clear();
   engine_.CollectRoots(roots_);
-  for (SceneObject* root : roots_) Collect(*root, drawn_);
+  // A graphic is drawn only inside a canvas at or above it, so only the top-level objects that
+  // hold a canvas somewhere below them are walked: the level's furniture, characters and their
+  // model parts hold none.
+  canvasTops_.clear();
+  for (const Component* c : engine_.CreatedComponents<Canvas>()) {
+    const Transform* t = &c->transform();
+    while (t->parent()) t = t->parent();
+    const SceneObject* top = &t->object();
+    if (std::find(canvasTops_.begin(), canvasTops_.end(), top) == canvasTops_.end())
+      canvasTops_.push_back(top);
+  }
+  for (SceneObject* root : roots_)
+    if (std::find(canvasTops_.begin(), canvasTops_.end(), root) != canvasTops_.end())
+      Collect(*root, drawn_);
   // By sort order, then hierarchy order (the sequence): a stable order without the buffer a
   // stable sort would allocate.
   std::sort(drawn_.begin(), drawn_.end(), [](const Drawn& a, const Drawn& b) {

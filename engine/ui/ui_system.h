@@ -83,6 +83,7 @@ class UISystem final : public Subsystem {
     std::size_t sequence;
   };
   mutable std::vector<SceneObject*> roots_;
+  mutable std::vector<const SceneObject*> canvasTops_;  // top-level objects holding a canvas
   mutable std::vector<Drawn> drawn_;
   mutable std::vector<Graphic*> order_;
 };

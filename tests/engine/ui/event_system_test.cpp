@@ -45,6 +45,35 @@ TEST(EventSystem, ThePointerGoesToTheTopmostRaycastTarget) {
   EXPECT_EQ(empty.media.ui->Raycast({10, 10}), nullptr);
 }
 
+// Graphics are drawn and hit inside a canvas only, in hierarchy order across the top-level
+// objects, whatever depth their canvas sits at below a top-level object that is no canvas.
+TEST(EventSystem, TheDrawOrderFindsGraphicsInCanvasesBelowAnyTopLevelObject) {
+  test::UIWorld w;
+  engine::Image& base = w.Box("Base", {540, 960}, {200, 200});
+  engine::SceneObject& holder = w.Make("Holder", &w.Make("World"));
+  engine::SceneObject& deep = w.Make("Deep", &holder);
+  deep.AddComponent<engine::UIRect>();
+  deep.AddComponent<engine::Canvas>();
+  engine::Image& inDeep = w.Box("InDeep", {540, 960}, {200, 200}, &deep);
+  engine::SceneObject& loose = w.Make("Loose");
+  engine::Image& outside = w.Box("Outside", {540, 960}, {200, 200}, &loose);
+  w.Frames(1);
+  const auto order = [&w] {
+    const auto drawn = w.media.ui->DrawOrder();
+    return std::vector<engine::Graphic*>(drawn.begin(), drawn.end());
+  };
+  EXPECT_EQ(order(), (std::vector<engine::Graphic*>{&base, &inDeep}))
+      << "the image with no canvas above it is not drawn";
+  loose.AddComponent<engine::UIRect>();
+  loose.AddComponent<engine::Canvas>();
+  w.Frames(1);
+  EXPECT_EQ(order(), (std::vector<engine::Graphic*>{&base, &inDeep, &outside}))
+      << "a canvas added later brings the graphics below it in";
+  deep.SetActive(false);
+  w.Frames(1);
+  EXPECT_EQ(order(), (std::vector<engine::Graphic*>{&base, &outside}));
+}
+
 TEST(EventSystem, EventsBubbleToTheFirstObjectThatHandlesThem) {
   test::UIWorld w;
   engine::Image& panel = w.Box("Panel", {540, 960}, {800, 800});
