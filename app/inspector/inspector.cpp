@@ -74,6 +74,9 @@ std::string Inspector::Reload() {
   const int index = engine_.activeSceneIndex();
   if (index < 0) return contentError_ = "no scene is running";
   const std::string selectedPath = selected_ ? selected_->path() : std::string();
+  // What changed on disk since it was first read: the resource prefabs ("prefabs/auction"),
+  // models, sounds, controllers and pictures are read again when next used.
+  engine_.ForgetLoadedFiles();
   engine::LoadResult result = engine_.LoadSceneNow(index);
   if (!result) return contentError_ = result.error.ToString();
   contentError_.clear();

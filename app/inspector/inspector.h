@@ -43,10 +43,12 @@ class Inspector {
   static std::string SetField(engine::Component& component, std::string_view field,
                               const engine::FieldValue& value);
 
-  // Loads the running scene again from its file (the prefabs it includes too); the save is
-  // not touched. On a content error the running scene stays as it was and the error is kept
-  // for the overlay (and returned); "" when the scene was reloaded. The selection follows to
-  // the object at the same path in the new scene, when there is one.
+  // Loads the running scene again from its file (the prefabs it includes too), after forgetting
+  // every file the engine keeps once read (resource prefabs, models, sounds, controllers,
+  // pictures), so what changed on disk shows; the save is not touched. On a content error the
+  // running scene stays as it was and the error is kept for the overlay (and returned); "" when the
+  // scene was reloaded. The selection follows to the object at the same path in the new scene, when
+  // there is one.
   std::string Reload();
   const std::string& contentError() const { return contentError_; }
 

@@ -22,6 +22,7 @@ class AnimationSystem final : public Subsystem {
 
   // Loads (once) a controller asset by its path from the content folder.
   ControllerAssetResult LoadController(const std::string& path);
+  void ForgetFiles() override { controllers_.clear(); }
 
  private:
   Engine& engine_;

@@ -27,6 +27,7 @@ class AudioSystem final : public Subsystem {
   AudioClipRef LoadClip(std::string_view resourcePath);
   // The same with the reason: error is "" for a path that names no file.
   AudioClipResult TryLoadClip(std::string_view resourcePath);
+  void ForgetFiles() override { clips_.clear(); }
 
   AudioOutput& output() const { return *output_; }
   void SetOutput(AudioOutput* output);  // null goes back to the null output

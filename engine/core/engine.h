@@ -167,6 +167,10 @@ class Engine {
   // Resources under contentDir/resources. A path that names nothing or would leave that folder
   // gives nothing.
   const SceneObject* LoadPrefab(std::string_view path);  // "prefabs/auction"
+  // Between frames: forgets every file kept after its first read (resource prefabs, and through
+  // the subsystems models, clips, controllers, what the renderer uploaded), so that the next
+  // load reads what is on disk now. Running objects keep what they hold.
+  void ForgetLoadedFiles();
   // The one way every loader finds its file: `path` (plus `extension` unless it already ends so)
   // in `folder`, when that is an existing regular file. Absolute paths, ".." segments,
   // backslashes, and symlinks whose target lies outside the folder give nothing.

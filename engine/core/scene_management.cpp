@@ -109,6 +109,12 @@ const SceneObject* Engine::LoadPrefab(std::string_view path) {
   return root;
 }
 
+void Engine::ForgetLoadedFiles() {
+  Impl& m = *impl_;
+  m.prefabs.clear();  // templates only: clones made from them are objects of their own
+  for (std::size_t i = 0; i < m.subsystems.size(); ++i) m.subsystems[i].second->ForgetFiles();
+}
+
 std::optional<std::filesystem::path> Engine::ResolveResource(std::string_view path,
                                                              std::string_view extension,
                                                              ResourceFolder folder) const {

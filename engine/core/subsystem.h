@@ -26,6 +26,9 @@ class Subsystem {
   virtual void Render() {}
   // Phase 8, before deferred destroys are carried out.
   virtual void EndFrame() {}
+  // Between frames: the content files may have changed on disk. Drop what was kept of them, so
+  // the next use reads them again; what objects already hold stays theirs.
+  virtual void ForgetFiles() {}
 };
 
 }  // namespace engine

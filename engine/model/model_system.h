@@ -20,6 +20,7 @@ class ModelSystem final : public Subsystem {
   // The model at `path` from the content folder ("models/dog.glb"), loaded on first use; a
   // failure is kept too, so a bad file is read once.
   const ModelResult& Load(std::string_view path);
+  void ForgetFiles() override { models_.clear(); }
 
  private:
   Engine& engine_;

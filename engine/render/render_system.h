@@ -12,6 +12,8 @@ class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
   virtual void Draw(Engine& engine) = 0;
+  // The content files may have changed (Subsystem::ForgetFiles).
+  virtual void ForgetFiles() {}
 };
 
 class RenderSystem final : public Subsystem {
@@ -20,6 +22,9 @@ class RenderSystem final : public Subsystem {
 
   void UpdateAnimation(float dt) override;
   void Render() override;
+  void ForgetFiles() override {
+    if (backend_) backend_->ForgetFiles();
+  }
 
   void SetBackend(RenderBackend* backend) { backend_ = backend; }  // not owned
   RenderBackend* backend() const { return backend_; }

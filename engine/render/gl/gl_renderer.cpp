@@ -125,6 +125,11 @@ std::pair<glm::vec2, glm::vec2> GlRenderer::OverlayArea(glm::vec2 screen) {
   return gl::UiPass::OverlayArea(screen);
 }
 
+void GlRenderer::ForgetFiles() {
+  impl_->meshes.Forget();
+  impl_->ui.ForgetPictures();
+}
+
 void GlRenderer::Draw(Engine& engine) {
   Impl& m = *impl_;
   // Models take the poses of their animation controllers only for the picture.

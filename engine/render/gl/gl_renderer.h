@@ -36,6 +36,8 @@ class GlRenderer final : public RenderBackend {
   // Where frames go: framebuffer `framebuffer` (0 is the window's) of that many pixels.
   void SetTarget(unsigned framebuffer, int width, int height);
   void Draw(Engine& engine) override;
+  // Drops the uploaded meshes, model images and UI pictures; each is read again when next drawn.
+  void ForgetFiles() override;
   // A line of small text at the bottom-left corner ("" for none): the frame-time overlay.
   void SetOverlayText(std::string text);
   // The overlay's strip on an engine screen of that size (min and max corners, screen pixels),

@@ -51,6 +51,10 @@ const ModelPrimitive* FindPrimitive(const ModelAsset& a, int mesh, int primitive
 }  // namespace
 
 MeshLibrary::~MeshLibrary() {
+  Forget();
+}
+
+void MeshLibrary::Forget() {
   for (auto& [name, mesh] : meshes_) {
     if (!mesh) continue;
     glDeleteBuffers(1, &mesh->vbo);
@@ -58,6 +62,8 @@ MeshLibrary::~MeshLibrary() {
   }
   for (auto& [name, texture] : textures_)
     if (texture) glDeleteTextures(1, &texture);
+  meshes_.clear();
+  textures_.clear();
 }
 
 const GpuMesh* MeshLibrary::Get(std::string_view name, Engine& engine) {

@@ -39,6 +39,8 @@ class MeshLibrary {
   unsigned Texture(std::string_view name, Engine& engine);
   // A flat square of side 1 in the XZ plane facing +Y (ground blobs).
   const GpuMesh* GroundQuad();
+  // Deletes everything uploaded, so each is made again from its file when next asked for.
+  void Forget();
 
  private:
   std::filesystem::path contentDir_;

@@ -124,11 +124,17 @@ FontFace FaceOf(FontStyle style) {
 UiPass::UiPass(fs::path contentDir) : fonts_(std::move(contentDir)) {}
 
 UiPass::~UiPass() {
-  for (auto& [path, p] : pictures_)
-    if (p.texture) glDeleteTextures(1, &p.texture);
+  ForgetPictures();
   if (white_) glDeleteTextures(1, &white_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+void UiPass::ForgetPictures() {
+  for (auto& [path, p] : pictures_)
+    if (p.texture) glDeleteTextures(1, &p.texture);
+  pictures_.clear();
+  boundTexture_ = 0;
 }
 
 bool UiPass::Init(std::string& error) {

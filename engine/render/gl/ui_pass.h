@@ -46,6 +46,8 @@ class UiPass {
   void DrawOverlay(const std::string& text, const FrameView& view);
   // Where that strip goes on a screen of that size: min and max corners in screen pixels.
   static std::pair<glm::vec2, glm::vec2> OverlayArea(glm::vec2 screen);
+  // Deletes the pictures loaded so far; each is read again from its file when next drawn.
+  void ForgetPictures();
 
  private:
   struct Vertex {

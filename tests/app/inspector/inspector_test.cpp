@@ -12,10 +12,13 @@
 
 #include "app/engine_setup.h"
 #include "engine/core/engine.h"
+#include "engine/model/model.h"
+#include "engine/model/model_asset.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/render/camera.h"
 #include "engine/scene/transform.h"
 #include "engine/storage/memory_settings.h"
+#include "engine/ui/graphic.h"
 #include "tests/support/game_run.h"
 #include "tests/support/temp_dir.h"
 
@@ -219,6 +222,65 @@ TEST(Inspector, ReloadTakesTheSceneFromDiskAndKeepsTheRunningOneOnAContentError)
   ASSERT_NE(agent, nullptr);
   EXPECT_FLOAT_EQ(agent->speed, 4.25f);
   EXPECT_EQ(save.GetInt("sound"), 1) << "the save is kept";
+  game.engine.reset();
+  test::ResetGameStatics();
+}
+
+// A reload reads again what the engine keeps after a first read: a resource prefab that is
+// cloned when needed ("prefabs/auction") and the model files the scene's objects show.
+TEST(Inspector, ReloadReadsChangedResourcePrefabsAndModelsAgain) {
+  test::ResetGameStatics();
+  test::TempDir dir;
+  const std::filesystem::path content = dir / "content";
+  std::filesystem::copy(BURGLAR_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+  engine::MemorySettings save;
+  engine::Trace trace;
+  engine::RecordingDiagnostics diagnostics;
+  burglar::HeadlessServices services(trace, save, 1, diagnostics);
+  auto types = burglar::CreateTypeRegistry();
+  burglar::GameEngine game = burglar::CreateEngine(*types, services.services(), content);
+  ASSERT_TRUE(game.engine->LoadSceneNow(1));
+  game.engine->Step(burglar::kFrameStep);
+  Inspector inspector(*game.engine);
+
+  const engine::SceneObject* auction = game.engine->LoadPrefab("prefabs/auction");
+  ASSERT_NE(auction, nullptr);
+  ASSERT_NE(auction->GetComponent<engine::Graphic>(), nullptr);
+  const float alpha = auction->GetComponent<engine::Graphic>()->color.a;
+  // The resident's model, and another model file of a different shape to put in its place.
+  ASSERT_TRUE(inspector.Select("Resident1"));
+  const engine::Model* model = inspector.selected()->GetComponentInChildren<engine::Model>();
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(model->asset(), nullptr);
+  const std::string file = model->file();
+  const std::size_t nodesBefore = model->asset()->nodes.size();
+  const std::filesystem::path other = content / "models" / "figure.glb";
+  const engine::ModelResult replacement = engine::LoadModelFile(other, "figure.glb");
+  ASSERT_TRUE(replacement) << replacement.error;
+  ASSERT_NE(replacement.model->nodes.size(), nodesBefore);
+
+  const std::filesystem::path prefabFile = content / "resources" / "prefabs" / "auction.json";
+  nlohmann::json prefab = nlohmann::json::parse(test::ReadFile(prefabFile));
+  ASSERT_EQ(prefab["components"][2]["type"], "Image");
+  prefab["components"][2]["color"][3] = 0.5;
+  std::ofstream(prefabFile, std::ios::trunc) << prefab.dump(1);
+  std::filesystem::copy_file(other, content / file,
+                             std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(game.engine->LoadPrefab("prefabs/auction")->GetComponent<engine::Graphic>()->color.a,
+            alpha)
+      << "read once until the reload";
+
+  ASSERT_EQ(inspector.Reload(), "");
+  game.engine->Step(burglar::kFrameStep);
+  const engine::SceneObject* edited = game.engine->LoadPrefab("prefabs/auction");
+  ASSERT_NE(edited, nullptr) << (diagnostics.warnings.empty() ? "" : diagnostics.warnings.back());
+  EXPECT_FLOAT_EQ(edited->GetComponent<engine::Graphic>()->color.a, 0.5f);
+  ASSERT_TRUE(inspector.Select("Resident1"));
+  model = inspector.selected()->GetComponentInChildren<engine::Model>();
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(model->asset(), nullptr);
+  EXPECT_EQ(model->file(), file);
+  EXPECT_EQ(model->asset()->nodes.size(), replacement.model->nodes.size());
   game.engine.reset();
   test::ResetGameStatics();
 }
