@@ -14,15 +14,19 @@ namespace {
 
 // The largest agent radius the crowd's neighbour grid is sized for.
 constexpr float kMaxAgentRadius = 0.6f;
-// A crowd this large walks with cheaper steering, so that a thousand agents stay within a couple
-// of milliseconds: a shorter look-around, no path shortcuts, straight at the next corner rather
-// than rounding it, a coarser velocity sampling that runs only for agents closing on a
-// neighbour. It goes back to the fine steering below kSmallCrowd.
+// Velocity sampling (avoiding one another) runs only where it can change the result
+// (GateAvoidance). A crowd this large walks with cheaper steering, so that a thousand agents stay
+// within a couple of milliseconds: a shorter look-around, no path shortcuts, straight at the next
+// corner rather than rounding it, a coarser velocity sampling that runs only for agents closing
+// on a neighbour. It goes back to the fine steering below kSmallCrowd.
 constexpr int kLargeCrowd = 128;
 constexpr int kSmallCrowd = 96;
 constexpr unsigned char kFineAvoidance = 0, kCoarseAvoidance = 1;
 // How far around itself an agent looks for others to avoid, in its own radii.
 constexpr float kFineLookAround = 8.0f, kCoarseLookAround = 2.5f;
+// The part of its top speed at which an agent counts as walking at full speed rather than
+// slowing down toward its target.
+constexpr float kFullSpeed = 0.999f;
 // [Units: s] how far ahead a large crowd's agent checks whether it closes on a neighbour; the
 // same horizon the velocity sampling looks ahead.
 constexpr float kClosingHorizon = 2.5f;
@@ -74,18 +78,29 @@ struct Crowd::Impl {
       crowd->updateAgentParameters(i, &p);
     }
   }
-  // A large crowd's velocity sampling runs only for an agent walking somewhere that, at the
-  // velocities of the last update, would come within touching distance of a neighbour inside
-  // its look-around. The others (alone, following at the same pace, standing) steer straight at
-  // their next corner: the path keeps them off walls, separation and collision still apply.
+  // Velocity sampling is what makes two people meeting step aside, and it costs most of a
+  // crowd's update, so it runs only where it can change the result. An agent with no neighbour
+  // inside its look-around (as the last update found them) that walks at full speed at its
+  // desired velocity, or stands still, takes the next desired velocity as it is: with no one to
+  // avoid, the sampling would give back (very nearly) that velocity, and the path and the mesh
+  // keep the agent off walls. Starting, slowing down toward the target, and turning harder than
+  // its acceleration follows are still sampled. In a large crowd sampling runs only for an agent
+  // walking somewhere that, at the velocities of the last update, would come within touching
+  // distance of a neighbour; the others (alone, following at the same pace, standing) steer
+  // straight at their next corner. Separation and collision apply to every agent.
   void GateAvoidance() {
     for (int i = 0; i < capacity; ++i) {
       const dtCrowdAgent* a = Agent(i);
       if (!a) continue;
-      const bool walking = a->targetState != DT_CROWDAGENT_TARGET_NONE &&
-                           a->targetState != DT_CROWDAGENT_TARGET_VELOCITY &&
-                           a->targetState != DT_CROWDAGENT_TARGET_FAILED;
-      const bool want = walking && ClosingOnANeighbour(*a);
+      bool want;
+      if (large) {
+        const bool walking = a->targetState != DT_CROWDAGENT_TARGET_NONE &&
+                             a->targetState != DT_CROWDAGENT_TARGET_VELOCITY &&
+                             a->targetState != DT_CROWDAGENT_TARGET_FAILED;
+        want = walking && ClosingOnANeighbour(*a);
+      } else {
+        want = a->nneis > 0 || !Cruising(*a);
+      }
       const bool has = (a->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0;
       if (want == has) continue;
       dtCrowdAgentParams p = a->params;
@@ -94,6 +109,14 @@ struct Crowd::Impl {
                                           : p.updateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE);
       crowd->updateAgentParameters(i, &p);
     }
+  }
+  // Whether the agent walks at its desired velocity and that is its full speed, or it stands
+  // still and means to.
+  static bool Cruising(const dtCrowdAgent& a) {
+    if (a.vel[0] != a.dvel[0] || a.vel[1] != a.dvel[1] || a.vel[2] != a.dvel[2]) return false;
+    const float desired2 = a.dvel[0] * a.dvel[0] + a.dvel[2] * a.dvel[2];
+    return desired2 == 0.0f ||
+           desired2 >= kFullSpeed * kFullSpeed * a.desiredSpeed * a.desiredSpeed;
   }
   // Whether the agent, at its desired velocity against its neighbours' velocities (those the
   // crowd found at the last update), comes within half again their touching distance of one of
@@ -197,7 +220,7 @@ void Crowd::Hold(int agent) {
 
 void Crowd::Update(float dt) {
   if (!(dt > 0.0f) || impl_->count == 0) return;
-  if (impl_->large) impl_->GateAvoidance();
+  impl_->GateAvoidance();
   impl_->crowd->update(dt, nullptr);
 }
 

@@ -174,6 +174,60 @@ TEST(Crowd, AgentWalksAroundAWallToItsTarget) {
   EXPECT_LT(w.seconds, 10.0f);
 }
 
+// With no one near, an agent walking at full speed keeps exactly to the desired velocity its
+// path asks for next, as far as its acceleration follows: on open floor, between a corridor's
+// walls, and with a bystander standing beyond its look-around. Two agents meeting still step
+// aside (the corridor tests below).
+TEST(Crowd, AnAgentWithNoOneNearWalksItsDesiredVelocity) {
+  struct Case {
+    const char* what;
+    bool corridor;
+    bool bystander;  // someone standing 4 units beside its line
+  } const cases[] = {
+      {"alone on open floor", false, false},
+      {"alone in a corridor", true, false},
+      {"a bystander far aside", false, true},
+  };
+  for (const Case& c : cases) {
+    Geometry g;
+    g.Floor();
+    if (c.corridor) {
+      g.Box({0, 1, 1.2f}, {16, 2, 0.2f});
+      g.Box({0, 1, -1.2f}, {16, 2, 0.2f});
+    }
+    auto mesh = NavMesh::Build(g.tris, BuildSettings{});
+    ASSERT_TRUE(mesh);
+    Crowd crowd(*mesh, 4);
+    const float speed = 3.0f, acceleration = 8.0f;
+    const AgentParams params{0.4f, 1.8f, speed, acceleration};
+    const int a = crowd.Add({-6, 0, 0}, params, kExt);
+    ASSERT_GE(a, 0);
+    if (c.bystander) {
+      const int b = crowd.Add({0, 0, 4}, params, kExt);
+      ASSERT_GE(b, 0);
+      crowd.Hold(b);
+    }
+    const glm::vec3 target(6, 0, 0.5f);
+    ASSERT_TRUE(crowd.SetTarget(a, target, kExt));
+    int cruising = 0;
+    AgentState before;
+    for (int frame = 0; frame < 360; ++frame) {
+      crowd.Update(1.0f / 60.0f);
+      const AgentState s = crowd.State(a);
+      const bool steady = before.velocity == before.desiredVelocity &&
+                          glm::length(before.velocity) > 0.999f * speed &&
+                          glm::length(s.desiredVelocity) > 0.999f * speed &&
+                          glm::distance(s.desiredVelocity, before.velocity) < acceleration / 60.0f;
+      before = s;
+      if (!steady) continue;
+      ++cruising;
+      EXPECT_EQ(s.velocity, s.desiredVelocity) << c.what << ", frame " << frame;
+    }
+    EXPECT_GT(cruising, 100) << c.what;
+    EXPECT_LT(glm::distance(crowd.State(a).position, target), 0.25f) << c.what;
+  }
+}
+
 TEST(Crowd, TwoAgentsPassInACorridor) {
   Geometry g;
   g.Floor();
