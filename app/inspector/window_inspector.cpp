@@ -6,6 +6,7 @@
 
 #include "app/window_input.h"
 #include "engine/core/engine.h"
+#include "game/core/global.h"
 
 namespace burglar {
 
@@ -32,7 +33,11 @@ void WindowInspector::Show(bool shown) {
   gameButtons_ = 0;
   // Timed only while shown: hidden, the frame is exactly the one without an inspector.
   inspector_->engine().SetPhaseObserver(shown ? &phases_ : nullptr);
-  if (shown) input_->ReleaseAll();  // a held drag would otherwise never end
+  if (!shown) return;
+  input_->ReleaseAll();  // a held drag would otherwise never end
+  // Opened with nothing selected (at first, or after a level change), it shows the burglar, as
+  // `screenshot --inspector` does.
+  if (!inspector_->selected()) inspector_->Select(game::core::Global::Player.get());
 }
 
 bool WindowInspector::Handle(const SDL_Event& event) {

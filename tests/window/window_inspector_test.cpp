@@ -87,6 +87,8 @@ TEST_F(WindowInspectorTest, F1ShowsItAndClicksPickOrStayOnThePanelUntilF1HidesIt
   Press(SDL_SCANCODE_F1);
   ASSERT_TRUE(inspector().shown());
   ASSERT_NE(inspector().inspector(), nullptr);
+  ASSERT_NE(inspector().inspector()->selected(), nullptr);
+  EXPECT_EQ(inspector().inspector()->selected()->name(), "Burglar") << "opened on the burglar";
   // The 3D view right of the panel: a click picks and the game sees nothing of it.
   EXPECT_TRUE(Click(kWidth - 8, kHeight * 3 / 4).empty());
   EXPECT_NE(inspector().inspector()->selected(), nullptr) << "the ground at least is there";
