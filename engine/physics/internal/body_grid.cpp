@@ -6,31 +6,9 @@
 namespace engine::physics {
 namespace {
 
-constexpr float kCell = 2.0f;          // [Units: world units] cell edge
-constexpr int32_t kMostCells = 16;     // a box wider than this many cells on an axis is large
-constexpr float kReach = 1.0e6f;       // [Units: world units] coordinates are clamped to this
 constexpr std::size_t kCellRoom = 16;  // bodies a cell has room for when first used
 
-int32_t CellOf(float v) {
-  return static_cast<int32_t>(std::floor(std::clamp(v, -kReach, kReach) / kCell));
-}
-
 }  // namespace
-
-BodyGrid::Range BodyGrid::RangeOf(glm::vec3 lo, glm::vec3 hi) {
-  Range r;
-  if (!std::isfinite(lo.x) || !std::isfinite(lo.z) || !std::isfinite(hi.x) ||
-      !std::isfinite(hi.z) || lo.x > hi.x || lo.z > hi.z) {
-    r.large = true;
-    return r;
-  }
-  r.x0 = CellOf(lo.x);
-  r.z0 = CellOf(lo.z);
-  r.x1 = CellOf(hi.x);
-  r.z1 = CellOf(hi.z);
-  r.large = r.x1 - r.x0 >= kMostCells || r.z1 - r.z0 >= kMostCells;
-  return r;
-}
 
 void BodyGrid::Place(uint32_t index, glm::vec3 lo, glm::vec3 hi) {
   if (index >= entries_.size()) entries_.resize(index + 1);

@@ -3,6 +3,8 @@
 // that the bodies near a small box are found without walking a tree. Bodies covering many cells
 // (floors, long walls) are kept in one list that every search visits. Internal to the collision
 // world.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -66,7 +68,31 @@ class BodyGrid {
     bool placed = false;
     uint32_t seen = 0;  // the search that last visited it
   };
-  static Range RangeOf(glm::vec3 lo, glm::vec3 hi);
+  static constexpr float kCell = 2.0f;       // [Units: world units] cell edge
+  static constexpr int32_t kMostCells = 16;  // a box wider than this many cells on an axis is large
+  static constexpr float kReach = 1.0e6f;    // [Units: world units] coordinates are clamped to this
+  // The cell holding `v` on one axis: floor(v / kCell), by a truncation corrected downwards
+  // (the quotient is well inside the range of int32_t once clamped).
+  static int32_t CellOf(float v) {
+    const float q = std::clamp(v, -kReach, kReach) / kCell;
+    const auto i = static_cast<int32_t>(q);
+    return q < static_cast<float>(i) ? i - 1 : i;
+  }
+  // Kept in the header: every search and every placement starts here.
+  static Range RangeOf(glm::vec3 lo, glm::vec3 hi) {
+    Range r;
+    if (!std::isfinite(lo.x) || !std::isfinite(lo.z) || !std::isfinite(hi.x) ||
+        !std::isfinite(hi.z) || lo.x > hi.x || lo.z > hi.z) {
+      r.large = true;
+      return r;
+    }
+    r.x0 = CellOf(lo.x);
+    r.z0 = CellOf(lo.z);
+    r.x1 = CellOf(hi.x);
+    r.z1 = CellOf(hi.z);
+    r.large = r.x1 - r.x0 >= kMostCells || r.z1 - r.z0 >= kMostCells;
+    return r;
+  }
   static uint64_t Key(int32_t x, int32_t z) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
   }

@@ -53,11 +53,32 @@ void CollisionWorld::Impl::TestPair(const Slot* s0, const Slot* s1) {
   state.a = {static_cast<uint32_t>(s0 - slots.data()), s0->generation};
   state.b = {static_cast<uint32_t>(s1 - slots.data()), s1->generation};
   state.kind = kind;
+  const UprightBody* up0 = s0->upright ? &*s0->upright : nullptr;
+  const UprightBody* up1 = s1->upright ? &*s1->upright : nullptr;
+  // A contact pair's point and normal are carried only by the event of its first overlap:
+  // where the overlap alone can be found for less, they are worked out for that event only.
+  if (kind == PairKind::Contact) {
+    if (const std::optional<bool> touching = SimpleOverlapOfCapsule(s0->desc, up0, s1->desc, up1)) {
+      if (*touching) {
+        state.contactKnown = false;
+        current.push_back(state);
+      }
+      return;
+    }
+  }
   const std::optional<bool> simple =
-      SimpleOverlap(s0->desc, s0->upright ? &*s0->upright : nullptr, s1->desc,
-                    s1->upright ? &*s1->upright : nullptr, state.point, state.normal);
+      SimpleOverlap(s0->desc, up0, s1->desc, up1, state.point, state.normal);
   if (simple ? *simple : Overlaps(s0->object.get(), s1->object.get(), state.point, state.normal))
     current.push_back(state);
+}
+
+void CollisionWorld::Impl::FillContact(PairState& p) {
+  const Slot* s0 = Get(p.a);
+  const Slot* s1 = Get(p.b);
+  if (!s0 || !s1) return;
+  SimpleOverlap(s0->desc, s0->upright ? &*s0->upright : nullptr, s1->desc,
+                s1->upright ? &*s1->upright : nullptr, p.point, p.normal);
+  p.contactKnown = true;
 }
 
 void CollisionWorld::Impl::TestPairsOf(uint32_t index, bool allSources) {
@@ -156,9 +177,10 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
   }
   {
     std::size_t j = 0;
-    for (const PairState& p : w.current) {
+    for (PairState& p : w.current) {
       while (j < w.prev.size() && PairLess(w.prev[j], p)) ++j;
       if (j < w.prev.size() && same(w.prev[j], p)) continue;
+      if (!p.contactKnown) w.FillContact(p);
       emit(p.kind == PairKind::Trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, p);
     }
   }

@@ -217,58 +217,69 @@ struct ContactProbe {
   Contacts contacts{&object};
 };
 
-UprightCapsule QueryCapsule(float radius, float height, glm::vec3 centre) {
+// The small helpers below run several times in every character move: kept inline.
+[[gnu::always_inline]] inline UprightCapsule QueryCapsule(float radius, float height,
+                                                          glm::vec3 centre) {
   const float cylinder = height - 2.0f * radius;
   return {centre, radius, cylinder > 1e-6f ? 0.5f * cylinder : 0.0f};
 }
 
 // The box around an upright capsule going from `from` to `to`.
-void CapsuleBounds(const UprightCapsule& c, glm::vec3 from, glm::vec3 to, glm::vec3& lo,
-                   glm::vec3& hi) {
+[[gnu::always_inline]] inline void CapsuleBounds(const UprightCapsule& c, glm::vec3 from,
+                                                 glm::vec3 to, glm::vec3& lo, glm::vec3& hi) {
   const glm::vec3 half(c.radius, c.halfSegment + c.radius, c.radius);
   lo = glm::min(from, to) - half;
   hi = glm::max(from, to) + half;
 }
 
-bool Inside(glm::vec3 lo, glm::vec3 hi, glm::vec3 nearLo, glm::vec3 nearHi) {
-  return glm::all(glm::greaterThanEqual(lo, nearLo)) && glm::all(glm::lessThanEqual(hi, nearHi));
+[[gnu::always_inline]] inline bool Inside(glm::vec3 lo, glm::vec3 hi, glm::vec3 nearLo,
+                                          glm::vec3 nearHi) {
+  return lo.x >= nearLo.x && lo.y >= nearLo.y && lo.z >= nearLo.z && hi.x <= nearHi.x &&
+         hi.y <= nearHi.y && hi.z <= nearHi.z;
 }
 
 }  // namespace
 
-// Visits the bodies a query in the box lo..hi may meet: those gathered in `near` whose boxes
-// meet it when `near` was gathered around a box holding the query's, else those the grid finds
-// whose boxes meet it and that the filter accepts.
+// Visits, as Candidates, the bodies a query in the box lo..hi may meet: those gathered in
+// `near` whose boxes meet it when `near` was gathered around a box holding the query's, else
+// those the grid finds whose boxes meet it and that the filter accepts.
 template <typename Visit>
 void CollisionWorld::Impl::ForEachCandidate(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,
                                             const NearBodies* near, Visit&& visit) const {
   if (near && near->gathered_ && Inside(lo, hi, near->lo_, near->hi_)) {
-    for (std::size_t i = 0; i < near->slots_.size(); ++i) {
-      const NearBodies::Box& b = near->boxes_[i];
+    for (const NearBodies::Shape& b : near->shapes_) {
       if (!BoxesMeet(b.lo, b.hi, lo, hi)) continue;
-      const Slot& s = slots[near->slots_[i]];
-      if (s.live) visit(s);
+      visit(Candidate{b.simple ? &b.upright : nullptr, b.order, b.body, b.user});
     }
     return;
   }
   grid.ForEachNear(lo, hi, [&](uint32_t index) {
     const Slot& s = slots[index];
-    if (s.live && Accepts(s, filter)) visit(s);
+    if (s.live && Accepts(s, filter))
+      visit(Candidate{
+          s.upright ? &*s.upright : nullptr, s.desc.order, {index, s.generation}, s.desc.user});
   });
 }
 
 void CollisionWorld::GatherNear(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,
                                 NearBodies& out) const {
-  out.slots_.clear();
-  out.boxes_.clear();
+  out.shapes_.clear();
   out.lo_ = lo;
   out.hi_ = hi;
   out.gathered_ = true;
-  auto add = [&out, this](const Impl::Slot& s) {
-    out.slots_.push_back(static_cast<uint32_t>(&s - impl_->slots.data()));
-    out.boxes_.push_back({ToGlm(s.lo), ToGlm(s.hi)});
-  };
-  impl_->ForEachCandidate(lo, hi, filter, nullptr, add);
+  const Impl& w = *impl_;
+  w.grid.ForEachNear(lo, hi, [&](uint32_t index) {
+    const Impl::Slot& s = w.slots[index];
+    if (!s.live || !w.Accepts(s, filter)) return;
+    NearBodies::Shape& b = out.shapes_.emplace_back();
+    b.lo = ToGlm(s.lo);
+    b.hi = ToGlm(s.hi);
+    b.order = s.desc.order;
+    b.body = {index, s.generation};
+    b.user = s.desc.user;
+    b.simple = s.upright.has_value();
+    if (b.simple) b.upright = *s.upright;
+  });
 }
 
 bool CollisionWorld::SidewaysAlike(float radius, float height, glm::vec3 centre, float reach,
@@ -284,16 +295,36 @@ bool CollisionWorld::SidewaysAlike(float radius, float height, glm::vec3 centre,
   const glm::vec3 hi(centre.x + side, centre.y + rise + top, centre.z + side);
   if (!Inside(lo, hi, near.lo_, near.hi_)) return false;
   const glm::vec3 qlo = lo - 2.0f * kTouchDistance, qhi = hi + 2.0f * kTouchDistance;
-  for (std::size_t i = 0; i < near.slots_.size(); ++i) {
-    const NearBodies::Box& b = near.boxes_[i];
+  for (const NearBodies::Shape& b : near.shapes_) {
     if (!BoxesMeet(b.lo, b.hi, qlo, qhi)) continue;
-    const Impl::Slot& s = impl_->slots[near.slots_[i]];
-    if (!s.live) continue;
-    if (!s.upright || !UprightSidesSpan(*s.upright, query.halfSegment, centre.y, centre.y + rise))
+    if (!b.simple || !UprightSidesSpan(b.upright, query.halfSegment, centre.y, centre.y + rise))
       return false;
   }
   return true;
 }
+
+namespace {
+
+// Bullet's convex cast of an upright capsule from `from` to `to` against a body of a kind not
+// swept exactly. Kept out of line, with the capsule shape it makes: most sweeps meet only the
+// simple kinds.
+[[gnu::noinline]] bool CastCapsule(float radius, float height, glm::vec3 from, glm::vec3 to,
+                                   const CollisionWorld::Impl::Slot& slot, SweepContact& contact) {
+  const CapsuleShapes shapes(radius, height);
+  const btTransform a(btMatrix3x3::getIdentity(), ToBt(from));
+  const btTransform b(btMatrix3x3::getIdentity(), ToBt(to));
+  btCollisionWorld::ClosestConvexResultCallback cb(a.getOrigin(), b.getOrigin());
+  btCollisionWorld::objectQuerySingle(shapes.get(radius, height), a, b, slot.object.get(),
+                                      slot.object->getCollisionShape(),
+                                      slot.object->getWorldTransform(), cb, 0.0f);
+  if (!cb.hasHit()) return false;
+  contact.fraction = cb.m_closestHitFraction;
+  contact.point = ToGlm(cb.m_hitPointWorld);
+  contact.normal = ToGlm(cb.m_hitNormalWorld);
+  return true;
+}
+
+}  // namespace
 
 std::optional<Hit> CollisionWorld::SweepCapsule(float radius, float height, glm::vec3 from,
                                                 glm::vec3 to, const QueryFilter& filter,
@@ -302,46 +333,33 @@ std::optional<Hit> CollisionWorld::SweepCapsule(float radius, float height, glm:
   const float len = glm::length(motion);
   if (!(radius > 0.0f) || !Finite(from) || !Finite(to) || len <= 1e-7f) return std::nullopt;
   const UprightCapsule query = QueryCapsule(radius, height, from);
-  std::optional<CapsuleShapes> shapes;  // made for the first body left to Bullet
-  btTransform a, b;
   std::optional<SweepContact> best;
-  const Impl::Slot* bestSlot = nullptr;
+  Impl::Candidate bestBody{};
   // The simple kinds are swept exactly here, the others by Bullet's convex cast.
-  auto visit = [&](const Impl::Slot& slot) {
+  auto visit = [&](const Impl::Candidate& c) {
     SweepContact contact;
-    if (slot.upright) {
-      const auto exact = SweepUprightCapsule(query, motion, *slot.upright);
+    if (c.upright) {
+      const auto exact = SweepUprightCapsule(query, motion, *c.upright);
       if (!exact) return;
       contact = *exact;
     } else {
-      if (!shapes) {
-        shapes.emplace(radius, height);
-        a = btTransform(btMatrix3x3::getIdentity(), ToBt(from));
-        b = btTransform(btMatrix3x3::getIdentity(), ToBt(to));
-      }
-      btCollisionWorld::ClosestConvexResultCallback cb(a.getOrigin(), b.getOrigin());
-      btCollisionWorld::objectQuerySingle(shapes->get(radius, height), a, b, slot.object.get(),
-                                          slot.object->getCollisionShape(),
-                                          slot.object->getWorldTransform(), cb, 0.0f);
-      if (!cb.hasHit()) return;
-      contact.fraction = cb.m_closestHitFraction;
-      contact.point = ToGlm(cb.m_hitPointWorld);
-      contact.normal = ToGlm(cb.m_hitNormalWorld);
+      const Impl::Slot* slot = impl_->Get(c.body);
+      if (!slot || !CastCapsule(radius, height, from, to, *slot, contact)) return;
     }
     // Nearest first; between equally near bodies the earlier made, whatever the search order.
     if (best && (contact.fraction > best->fraction ||
-                 (contact.fraction == best->fraction && slot.desc.order >= bestSlot->desc.order)))
+                 (contact.fraction == best->fraction && c.order >= bestBody.order)))
       return;
     best = contact;
-    bestSlot = &slot;
+    bestBody = c;
   };
   glm::vec3 lo, hi;
   CapsuleBounds(query, from, to, lo, hi);
   impl_->ForEachCandidate(lo, hi, filter, near, visit);
   if (!best) return std::nullopt;
   Hit hit;
-  hit.body = impl_->IdOf(bestSlot->object.get());
-  hit.user = bestSlot->desc.user;
+  hit.body = bestBody.body;
+  hit.user = bestBody.user;
   hit.distance = best->fraction * len;
   hit.point = best->point;
   glm::vec3 n = best->normal;
@@ -358,45 +376,67 @@ std::vector<Penetration> CollisionWorld::OverlapCapsule(float radius, float heig
   return out;
 }
 
+namespace {
+
+// Bullet's contact test of an upright capsule at `centre` against the bodies ForEachCandidate
+// gives that are not of the simple kinds: the deepest penetration of each, appended to `out`.
+// Kept out of line, with the probe it makes: most tests meet only the simple kinds.
+template <typename ForEach>
+[[gnu::noinline]] void ProbeCapsule(CollisionWorld::Impl& w, float radius, float height,
+                                    glm::vec3 centre, ForEach&& forEach,
+                                    std::vector<Penetration>& out) {
+  ContactProbe probe(radius, height, centre);
+  forEach([&](const CollisionWorld::Impl::Candidate& c) {
+    if (c.upright) return;
+    if (const CollisionWorld::Impl::Slot* slot = w.Get(c.body))
+      w.world.contactPairTest(&probe.object, slot->object.get(), probe.contacts);
+  });
+  for (const auto& [object, info] : probe.contacts.deepest) {
+    Penetration p;
+    p.body = w.IdOf(object);
+    p.user = w.SlotOf(object)->desc.user;
+    p.depth = info.first;
+    const glm::vec3 n = ToGlm(info.second);
+    p.normal = glm::length(n) > 1e-6f ? glm::normalize(n) : glm::vec3(0, 1, 0);
+    out.push_back(p);
+  }
+}
+
+}  // namespace
+
 void CollisionWorld::OverlapCapsule(float radius, float height, glm::vec3 centre,
                                     const QueryFilter& filter, std::vector<Penetration>& out,
                                     const NearBodies* near) const {
   out.clear();
   if (!(radius > 0.0f) || !Finite(centre)) return;
   const UprightCapsule query = QueryCapsule(radius, height, centre);
-  std::optional<ContactProbe> probe;  // made for the first body left to Bullet
   Impl& w = *impl_;
-  auto visit = [&](const Impl::Slot& slot) {
-    if (!slot.upright) {
-      if (!probe) probe.emplace(radius, height, centre);
-      w.world.contactPairTest(&probe->object, slot.object.get(), probe->contacts);
+  glm::vec3 lo, hi;
+  CapsuleBounds(query, centre, centre, lo, hi);
+  // The simple kinds are tested exactly here; the others, if any, by Bullet after them.
+  bool others = false;
+  w.ForEachCandidate(lo, hi, filter, near, [&](const Impl::Candidate& c) {
+    if (!c.upright) {
+      others = true;
       return;
     }
-    if (const auto pen = UprightCapsulePenetration(query, *slot.upright)) {
+    if (const auto pen = UprightCapsulePenetration(query, *c.upright)) {
       Penetration p;
-      p.body = w.IdOf(slot.object.get());
-      p.user = slot.desc.user;
+      p.body = c.body;
+      p.user = c.user;
       p.depth = pen->depth;
       p.normal = pen->normal;
       out.push_back(p);
     }
-  };
-  glm::vec3 lo, hi;
-  CapsuleBounds(query, centre, centre, lo, hi);
-  w.ForEachCandidate(lo, hi, filter, near, visit);
-  if (probe)
-    for (const auto& [object, info] : probe->contacts.deepest) {
-      Penetration p;
-      p.body = w.IdOf(object);
-      p.user = w.SlotOf(object)->desc.user;
-      p.depth = info.first;
-      const glm::vec3 n = ToGlm(info.second);
-      p.normal = glm::length(n) > 1e-6f ? glm::normalize(n) : glm::vec3(0, 1, 0);
-      out.push_back(p);
-    }
-  std::sort(out.begin(), out.end(), [&w](const Penetration& x, const Penetration& y) {
-    return w.Get(x.body)->desc.order < w.Get(y.body)->desc.order;
   });
+  if (others)
+    ProbeCapsule(
+        w, radius, height, centre,
+        [&](auto&& visit) { w.ForEachCandidate(lo, hi, filter, near, visit); }, out);
+  if (out.size() > 1)
+    std::sort(out.begin(), out.end(), [&w](const Penetration& x, const Penetration& y) {
+      return w.Get(x.body)->desc.order < w.Get(y.body)->desc.order;
+    });
 }
 
 }  // namespace engine::physics

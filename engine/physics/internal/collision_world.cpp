@@ -117,7 +117,11 @@ void CollisionWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) 
   const bool turned = s->desc.rotation != rotation;
   s->desc.position = position;
   s->desc.rotation = rotation;
-  s->object->setWorldTransform(Impl::Pose(position, rotation));
+  // Moved without turning: the basis made from the same rotation stays as it is.
+  if (turned)
+    s->object->setWorldTransform(Impl::Pose(position, rotation));
+  else
+    s->object->getWorldTransform().setOrigin(ToBt(position));
   s->Refresh(turned);
   impl_->grid.Place(id.index, ToGlm(s->lo), ToGlm(s->hi));
   // The ray tree follows at once, so queries before the next step see the body here.

@@ -22,6 +22,7 @@
 
 #include "engine/math/primitive_mesh.h"
 #include "engine/physics/internal/layer_matrix.h"
+#include "engine/physics/internal/upright_body.h"
 
 namespace engine::physics {
 
@@ -97,18 +98,25 @@ struct Penetration {
 // as usual. Valid while no body is added, removed or changed.
 class NearBodies {
  public:
-  struct Box {
-    glm::vec3 lo, hi;
-  };
-  std::size_t size() const { return slots_.size(); }
+  std::size_t size() const { return shapes_.size(); }
   // Room for the overlap tests of a move, kept from move to move.
   std::vector<Penetration> overlaps;
 
  private:
   friend class CollisionWorld;
+  // What the queries read of a gathered body, side by side: its box first (the first test),
+  // then what the exact tests of the simple kinds need, so that a query over the gathered
+  // bodies does not go back to the bodies themselves.
+  struct Shape {
+    glm::vec3 lo, hi;
+    uint64_t order = 0;
+    BodyId body;
+    uint32_t user = 0;
+    bool simple = false;  // `upright` holds the body's upright form; else Bullet tests it
+    UprightBody upright;
+  };
   glm::vec3 lo_{0.0f}, hi_{0.0f};
-  std::vector<uint32_t> slots_;
-  std::vector<Box> boxes_;  // each gathered body's box, side by side for the queries' first test
+  std::vector<Shape> shapes_;
   bool gathered_ = false;
 };
 

@@ -53,12 +53,20 @@ struct PairState {
   uint64_t orderA = 0, orderB = 0;
   BodyId a, b;
   PairKind kind = PairKind::None;
+  // The contact is worked out only where an event carries it: for a contact pair that already
+  // overlapped at the last step only the overlap is tested, and its point and normal are left.
+  bool contactKnown = true;
   glm::vec3 point{0.0f}, normal{0.0f};
 };
 
-inline bool PairLess(const PairState& x, const PairState& y) {
-  return x.orderA != y.orderA ? x.orderA < y.orderA : x.orderB < y.orderB;
-}
+// Pairs in order of their (orderA, orderB) keys. A function object rather than a function, so
+// that the sorts and merges of every step compare inline instead of through a pointer.
+struct PairOrder {
+  bool operator()(const PairState& x, const PairState& y) const {
+    return x.orderA != y.orderA ? x.orderA < y.orderA : x.orderB < y.orderB;
+  }
+};
+inline constexpr PairOrder PairLess{};
 
 // Bullet's triangle mesh over a MeshData, shared by every body that uses the same mesh.
 struct MeshShape {
@@ -80,16 +88,42 @@ struct CollisionWorld::Impl {
     std::optional<UprightBody> upright;            // for exact capsule queries, when a simple kind
     btVector3 lo{0, 0, 0}, hi{0, 0, 0};            // the body's box, for queries on gathered bodies
     btVector3 broadLo{0, 0, 0}, broadHi{0, 0, 0};  // the box the ray tree has for it
-    // Brings what queries keep of the body up to date with its pose and shape.
+    // For a box, sphere or capsule, Bullet's box of the shape is its origin less and plus a
+    // half size that depends only on the shape and the rotation: kept while neither changes,
+    // so that a body that only moves is given its box without asking the shape again.
+    btVector3 extent{0, 0, 0};
+    bool boxAboutOrigin = false;
+    // Brings what queries keep of the body up to date with its pose and shape; `turned` false
+    // says that only the position changed since the last refresh.
     void Refresh(bool turned = true) {
       // Only the origin of the upright form follows the position.
       if (turned)
         upright = UprightBodyOf(desc);
       else if (upright)
         upright->origin = desc.position;
-      object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
+      const btTransform& pose = object->getWorldTransform();
+      if (!turned && boxAboutOrigin) {
+        lo = pose.getOrigin() - extent;
+        hi = pose.getOrigin() + extent;
+      } else {
+        object->getCollisionShape()->getAabb(pose, lo, hi);
+        LearnExtent();
+      }
       lo -= btVector3(kBoxSlack, kBoxSlack, kBoxSlack);
       hi += btVector3(kBoxSlack, kBoxSlack, kBoxSlack);
+    }
+    // After a box was asked of the shape at this pose (into lo, hi): whether the shape gives
+    // its box as origin -/+ extent, and the extent, found by asking it at the origin.
+    void LearnExtent() {
+      boxAboutOrigin = false;
+      const ShapeKind kind = desc.shape.kind;
+      if (kind != ShapeKind::Box && kind != ShapeKind::Sphere && kind != ShapeKind::Capsule) return;
+      const btTransform& pose = object->getWorldTransform();
+      btVector3 lo0, hi0;
+      object->getCollisionShape()->getAabb(btTransform(pose.getBasis()), lo0, hi0);
+      extent = hi0;
+      boxAboutOrigin =
+          lo0 == -hi0 && lo == pose.getOrigin() - extent && hi == pose.getOrigin() + extent;
     }
   };
 
@@ -190,6 +224,13 @@ struct CollisionWorld::Impl {
     const Slot* s = SlotOf(proxy);
     return s && Accepts(*s, f);
   }
+  // What a query reads of a body it may meet, from a gathered body or from the body's slot.
+  struct Candidate {
+    const UprightBody* upright = nullptr;  // null: the body is left to Bullet
+    uint64_t order = 0;
+    BodyId body;
+    uint32_t user = 0;
+  };
   template <typename Visit>
   void ForEachCandidate(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,
                         const NearBodies* near, Visit&& visit) const;
@@ -205,6 +246,8 @@ struct CollisionWorld::Impl {
   void TestChangedPairsOf(uint32_t index);
   // The exact test of the pair `x`, `y` (in either order); an overlap goes into `current`.
   void TestPair(const Slot* x, const Slot* y);
+  // Works out the contact of an overlapping pair whose contact was left (contactKnown false).
+  void FillContact(PairState& p);
 };
 
 }  // namespace engine::physics

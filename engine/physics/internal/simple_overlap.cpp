@@ -126,4 +126,21 @@ std::optional<bool> SimpleOverlap(const BodyDesc& a, const UprightBody* uprightA
   return std::nullopt;
 }
 
+std::optional<bool> SimpleOverlapOfCapsule(const BodyDesc& a, const UprightBody* uprightA,
+                                           const BodyDesc& b, const UprightBody* uprightB) {
+  const ShapeKind ka = a.shape.kind, kb = b.shape.kind;
+  // The same choice of case as SimpleOverlap makes, for the capsule cases only.
+  if (ka == ShapeKind::Sphere && (kb == ShapeKind::Sphere || kb == ShapeKind::Box))
+    return std::nullopt;
+  if (ka == ShapeKind::Box && (kb == ShapeKind::Sphere || kb == ShapeKind::Box))
+    return std::nullopt;
+  if (ka == ShapeKind::Capsule && uprightA && uprightB)
+    return UprightCapsuleOverlaps({uprightA->origin, uprightA->radius, uprightA->core.y},
+                                  *uprightB);
+  if (kb == ShapeKind::Capsule && uprightB && uprightA)
+    return UprightCapsuleOverlaps({uprightB->origin, uprightB->radius, uprightB->core.y},
+                                  *uprightA);
+  return std::nullopt;
+}
+
 }  // namespace engine::physics

@@ -20,4 +20,9 @@ struct UprightBody;
 std::optional<bool> SimpleOverlap(const BodyDesc& a, const UprightBody* uprightA, const BodyDesc& b,
                                   const UprightBody* uprightB, glm::vec3& point, glm::vec3& normal);
 
+// Whether SimpleOverlap finds `a` and `b` overlapping, without the contact, for the pairs with
+// an upright capsule (the commonest, and the dearest to work out in full); empty for the others.
+std::optional<bool> SimpleOverlapOfCapsule(const BodyDesc& a, const UprightBody* uprightA,
+                                           const BodyDesc& b, const UprightBody* uprightB);
+
 }  // namespace engine::physics

@@ -249,6 +249,11 @@ std::optional<CapsulePenetration> UprightCapsulePenetration(const UprightCapsule
   return p;
 }
 
+bool UprightCapsuleOverlaps(const UprightCapsule& capsule, const UprightBody& body) {
+  const Pair f(capsule, body);
+  return ClosestTo(f.Local(capsule.centre), f.grown, f.rounding).distance < 0.0f;
+}
+
 std::optional<std::optional<CapsulePenetration>> UprightCapsulePenetration(
     const UprightCapsule& capsule, const BodyDesc& body) {
   const std::optional<UprightBody> upright = UprightBodyOf(body);

@@ -8,14 +8,9 @@
 #include <glm/glm.hpp>
 
 #include "engine/physics/internal/collision_world.h"
+#include "engine/physics/internal/upright_body.h"
 
 namespace engine::physics {
-
-struct UprightCapsule {
-  glm::vec3 centre{0.0f};
-  float radius = 0.5f;       // [Limit: > 0]
-  float halfSegment = 0.0f;  // half the length of the core segment (0: a sphere)
-};
 
 // Surfaces this close count as touching, as Bullet's casts do.
 inline constexpr float kTouchDistance = 1e-3f;
@@ -24,17 +19,6 @@ struct SweepContact {
   float fraction = 0.0f;   // of the motion, 0..1
   glm::vec3 point{0.0f};   // on the body's surface
   glm::vec3 normal{0.0f};  // the body's surface normal there (unit)
-};
-
-// A body of the simple kinds in a frame where it is axis-aligned and an upright capsule's core
-// runs along axis `k`: the box `core` rounded by `radius` (a sphere or a capsule has no box).
-struct UprightBody {
-  glm::mat3 toWorld{1.0f};
-  glm::vec3 origin{0.0f};
-  glm::vec3 core{0.0f};
-  float radius = 0.0f;
-  int k = 1;
-  bool turned = false;  // toWorld is not the identity
 };
 
 // Empty when the body is not one of the simple kinds.
@@ -65,6 +49,8 @@ bool UprightSidesSpan(const UprightBody& body, float halfSegment, float y0, floa
 // How deep `capsule` is in `body`; empty when they do not overlap.
 std::optional<CapsulePenetration> UprightCapsulePenetration(const UprightCapsule& capsule,
                                                             const UprightBody& body);
+// Whether UprightCapsulePenetration finds an overlap, without working out how deep.
+bool UprightCapsuleOverlaps(const UprightCapsule& capsule, const UprightBody& body);
 // The same for a body given by its description: outer empty when it is not a simple kind.
 std::optional<std::optional<CapsulePenetration>> UprightCapsulePenetration(
     const UprightCapsule& capsule, const BodyDesc& body);

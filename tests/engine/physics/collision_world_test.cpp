@@ -148,6 +148,54 @@ TEST(CollisionWorld, ContactOfAKinematicBodyWithASolidIsReportedOnce) {
   EXPECT_LT(events[0].normal.x, -0.9f) << "the normal points from the second body toward the first";
 }
 
+// A character's capsule against a box and against another character: each first overlap reports
+// the contact of that step (the normal from the second body toward the first, the deepest point
+// of the second inside the first), also after the pair kept overlapping, parted and met again.
+TEST(CollisionWorld, EachFirstContactOfACharacterCarriesThatStepsContact) {
+  CollisionWorld world;
+  world.Add(Box({0, 0, 0}, {1, 1, 1}, 1));
+  BodyDesc capsule;
+  capsule.shape.kind = ShapeKind::Capsule;
+  capsule.shape.radius = 0.5f;
+  capsule.shape.height = 2.0f;
+  capsule.motion = Motion::Character;
+  capsule.position = {5, 0, 0};
+  capsule.order = capsule.user = 2;
+  const BodyId c = world.Add(capsule);
+  capsule.position = {5, 0, 5};
+  capsule.order = capsule.user = 3;
+  const BodyId other = world.Add(capsule);
+  struct Case {
+    glm::vec3 at;  // where c is put before the step
+    const char* events;
+    glm::vec3 point, normal;  // of the event with the box, if any
+  } cases[] = {
+      {{5, 0, 0}, "", {}, {}},
+      {{1.3f, 0, 0}, "contact:1-2", {0.8f, 0, 0}, {-1, 0, 0}},
+      {{1.2f, 0, 0.1f}, "", {}, {}},  // still overlapping: nothing new
+      {{3, 0, 0}, "", {}, {}},
+      {{1.1f, 0, 0.2f}, "contact:1-2", {0.6f, 0, 0.2f}, {-1, 0, 0}},
+      {{5, 0, 4.2f}, "contact:2-3", {}, {}},  // the other character, met from -z
+  };
+  std::vector<ContactEvent> events;
+  world.Step(events);
+  for (const Case& k : cases) {
+    events.clear();
+    world.SetPose(c, k.at, {1, 0, 0, 0});
+    world.Step(events);
+    ASSERT_EQ(Describe(events), k.events) << k.at.x << ", " << k.at.z;
+    if (events.empty()) continue;
+    if (events[0].userA == 1) {
+      EXPECT_NEAR(glm::distance(events[0].point, k.point), 0.0f, 1e-5f) << k.at.x;
+      EXPECT_NEAR(glm::distance(events[0].normal, k.normal), 0.0f, 1e-5f) << k.at.x;
+    } else {
+      EXPECT_NEAR(events[0].normal.z, -1.0f, 1e-5f) << "from the later capsule toward the earlier";
+      EXPECT_NEAR(events[0].point.z, 4.5f, 1e-5f) << "on the earlier capsule's surface";
+    }
+  }
+  EXPECT_TRUE(world.IsValid(other));
+}
+
 TEST(CollisionWorld, EventsComeExitsFirstThenInCreationOrder) {
   CollisionWorld world;
   world.Add(Box({0, 0, 0}, {1, 1, 1}, 10, true));
@@ -472,20 +520,29 @@ TEST(CollisionWorld, QueriesSeeABodyWhereItWasJustPut) {
   const glm::quat quarter = glm::angleAxis(1.5707964f, glm::vec3(0, 1, 0));
   const BodyId beam = world.Add(Box({0, 0, 20}, {2, 2, 0.1f}, 2));
   world.SetPose(wall, {0, 0, 30}, {1, 0, 0, 0});
+  // A sweep across at `crossZ` meets the beam's turned end only where its box reaches there too
+  // (the box of a body moved without turning is kept from the turn it has); below zero: no hit.
   struct Pose {
     glm::vec3 position;
     glm::quat rotation;
     float sweepDistance;
+    float crossZ, crossDistance;
   } poses[] = {
-      {{0, 0, 5}, quarter, 2.5f},
-      {{0, 0, 6}, quarter, 3.5f},
-      {{0, 0, 6}, {1, 0, 0, 0}, 5.4f},
+      {{0, 0, 5}, quarter, 2.5f, 6.5f, 4.4f},
+      {{0, 0, 6}, quarter, 3.5f, 7.5f, 4.4f},
+      {{0, 0, 6}, {1, 0, 0, 0}, 5.4f, 7.5f, -1.0f},
   };
   for (const Pose& p : poses) {
     world.SetPose(beam, p.position, p.rotation);
     sweep = world.SweepCapsule(0.5f, 2.0f, {0, 0, 0}, {0, 0, 10}, QueryFilter{});
     ASSERT_TRUE(sweep.has_value());
     EXPECT_NEAR(sweep->distance, p.sweepDistance, 2e-3f) << p.position.z;
+    const auto cross =
+        world.SweepCapsule(0.5f, 2.0f, {-5, 0, p.crossZ}, {5, 0, p.crossZ}, QueryFilter{});
+    EXPECT_EQ(cross.has_value(), p.crossDistance >= 0.0f) << p.position.z;
+    if (cross && p.crossDistance >= 0.0f) {
+      EXPECT_NEAR(cross->distance, p.crossDistance, 2e-3f) << p.position.z;
+    }
   }
 }
 
