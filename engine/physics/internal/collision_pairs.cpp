@@ -112,6 +112,16 @@ void CollisionWorld::NotePassedThrough(BodyId mover, BodyId other) {
 void CollisionWorld::Step(std::vector<ContactEvent>& out) {
   Impl& w = *impl_;
   const bool layersChanged = w.layers.version() != w.layersSeen;
+  // Static bodies added since the last step go into their ray tree here rather than at the
+  // first ray after it.
+  w.PlaceStatics();
+  // Bodies removed since they were listed leave the list now (removal does not search it).
+  std::erase_if(w.dirtyList, [&w](uint32_t index) {
+    Impl::Slot& s = w.slots[index];
+    if (s.dirty) return false;
+    s.listed = false;
+    return true;
+  });
   // Nothing added, moved, changed or passed through since the last step: every pair is as it
   // was, and nothing is sent.
   if (w.dirtyList.empty() && w.passed.empty() && !layersChanged) return;
@@ -217,7 +227,7 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
     w.passed.clear();
   }
   w.prev.swap(w.current);
-  for (uint32_t index : w.dirtyList) w.slots[index].dirty = false;
+  for (uint32_t index : w.dirtyList) w.slots[index].dirty = w.slots[index].listed = false;
   w.dirtyList.clear();
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -37,12 +38,14 @@ glm::vec3 FacingAgainst(glm::vec3 normal, glm::vec3 dir) {
   return glm::dot(normal, dir) > 0.0f ? -normal : normal;
 }
 
-// Bullet's ray test over the broadphase, except that the simple kinds are met exactly here and
-// reported to `result` as Bullet's own test of them would be.
+// Bullet's ray test over the ray trees, except that the simple kinds are met exactly here and
+// reported to `result` as Bullet's own test of them would be. Which body a ray meets does not
+// depend on the order the trees are searched in: for the nearest hit, between bodies met
+// equally near the earlier made is kept; for every hit, each body's own hits come together.
 struct RayCaster final : btBroadphaseRayCallback {
-  RayCaster(const CollisionWorld::Impl& w, const RayRange& r,
-            btCollisionWorld::RayResultCallback& res)
-      : world(w), ray(r), result(res) {
+  RayCaster(const CollisionWorld::Impl& w, const RayRange& r, const QueryFilter& f,
+            btCollisionWorld::RayResultCallback& res, bool nearestOnly)
+      : world(w), ray(r), filter(f), result(res), nearest(nearestOnly) {
     from.setIdentity();
     from.setOrigin(r.from);
     to.setIdentity();
@@ -54,39 +57,58 @@ struct RayCaster final : btBroadphaseRayCallback {
     m_lambda_max = r.length;
   }
   bool process(const btBroadphaseProxy* proxy) override {
-    if (result.m_closestHitFraction == 0.0f) return false;
-    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (!result.needsCollision(object->getBroadphaseHandle())) return true;
-    if (const CollisionWorld::Impl::Slot* slot = world.SlotOf(object))
-      if (const auto exact = RaySimpleBody(slot->desc, ToGlm(ray.from), ray.dir, ray.length)) {
-        if (!*exact) return true;
-        const float fraction = (*exact)->distance / ray.length;
-        // Between bodies met equally near, the earlier made, whatever the order of the search.
-        const float closest = result.m_closestHitFraction;
-        const CollisionWorld::Impl::Slot* best = closest < 1.0f && result.m_collisionObject
-                                                     ? world.SlotOf(result.m_collisionObject)
-                                                     : nullptr;
-        if (fraction < closest ||
-            (fraction == closest && best && slot->desc.order < best->desc.order)) {
-          btCollisionWorld::LocalRayResult local(object, nullptr, ToBt((*exact)->normal), fraction);
-          result.addSingleResult(local, true);
-        }
-        return true;
-      }
-    btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
-                                    object->getWorldTransform(), result);
+    Visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     return true;
+  }
+  void Visit(const btCollisionObject* object) {
+    const CollisionWorld::Impl::Slot* slot = world.SlotOf(object);
+    if (!slot || !world.Accepts(*slot, filter)) return;
+    if (const auto exact = RaySimpleBody(slot->desc, ToGlm(ray.from), ray.dir, ray.length)) {
+      if (*exact) Offer(object, *slot, (*exact)->distance / ray.length, ToBt((*exact)->normal));
+      return;
+    }
+    if (!nearest) {
+      btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object),
+                                      object->getCollisionShape(), object->getWorldTransform(),
+                                      result);
+      return;
+    }
+    // The body's own nearest hit, no farther than the nearest so far (a hit as near may still
+    // count, by the order of the bodies).
+    btCollisionWorld::ClosestRayResultCallback own(ray.from, ray.to);
+    own.m_closestHitFraction = std::min(1.0f, std::nextafter(result.m_closestHitFraction, 2.0f));
+    btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object),
+                                    object->getCollisionShape(), object->getWorldTransform(), own);
+    if (own.hasHit()) Offer(object, *slot, own.m_closestHitFraction, own.m_hitNormalWorld);
+  }
+  void Offer(const btCollisionObject* object, const CollisionWorld::Impl::Slot& slot,
+             float fraction, const btVector3& normal) {
+    // Between bodies met equally near, the earlier made, whatever the order of the search.
+    const float closest = result.m_closestHitFraction;
+    const CollisionWorld::Impl::Slot* best = closest < 1.0f && result.m_collisionObject
+                                                 ? world.SlotOf(result.m_collisionObject)
+                                                 : nullptr;
+    if (fraction < closest || (fraction == closest && best && slot.desc.order < best->desc.order)) {
+      btCollisionWorld::LocalRayResult local(object, nullptr, normal, fraction);
+      result.addSingleResult(local, true);
+    }
   }
   const CollisionWorld::Impl& world;
   const RayRange& ray;
+  const QueryFilter& filter;
   btCollisionWorld::RayResultCallback& result;
+  bool nearest;
   btTransform from, to;
 };
 
-void CastRay(const CollisionWorld::Impl& w, const RayRange& ray,
-             btCollisionWorld::RayResultCallback& result) {
-  RayCaster caster(w, ray, result);
+void CastRay(CollisionWorld::Impl& w, const RayRange& ray, const QueryFilter& filter,
+             btCollisionWorld::RayResultCallback& result, bool nearestOnly) {
+  w.PlaceStatics();
+  RayCaster caster(w, ray, filter, result, nearestOnly);
   w.broadphase.rayTest(ray.from, ray.to, caster);
+  w.statics.RayTest(ray.from, ray.to, caster.m_rayDirectionInverse, caster.m_signs,
+                    caster.m_lambda_max,
+                    [&](uint32_t index) { caster.Visit(w.slots[index].object.get()); });
 }
 
 }  // namespace
@@ -95,16 +117,8 @@ std::optional<Hit> CollisionWorld::Raycast(glm::vec3 origin, glm::vec3 direction
                                            const QueryFilter& filter) const {
   auto ray = MakeRay(origin, direction, maxDistance);
   if (!ray) return std::nullopt;
-  struct Callback final : btCollisionWorld::ClosestRayResultCallback {
-    Callback(const btVector3& a, const btVector3& b, const Impl& w, const QueryFilter& f)
-        : ClosestRayResultCallback(a, b), world(w), filter(f) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return world.Accepts(proxy, filter);
-    }
-    const Impl& world;
-    const QueryFilter& filter;
-  } cb(ray->from, ray->to, *impl_, filter);
-  CastRay(*impl_, *ray, cb);
+  btCollisionWorld::ClosestRayResultCallback cb(ray->from, ray->to);
+  CastRay(*impl_, *ray, filter, cb, true);
   if (!cb.hasHit()) return std::nullopt;
   Hit hit;
   hit.body = impl_->IdOf(cb.m_collisionObject);
@@ -132,11 +146,7 @@ void CollisionWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float max
   std::vector<Impl::RayMeet>& meets = impl_->rayMeets;
   meets.clear();
   struct Callback final : btCollisionWorld::RayResultCallback {
-    Callback(const Impl& w, const QueryFilter& f, std::vector<Impl::RayMeet>& m)
-        : world(w), filter(f), meets(m) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      return world.Accepts(proxy, filter);
-    }
+    explicit Callback(std::vector<Impl::RayMeet>& m) : meets(m) {}
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
       m_collisionObject = r.m_collisionObject;
       btVector3 n = normalInWorld
@@ -145,11 +155,9 @@ void CollisionWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float max
       meets.push_back({r.m_collisionObject, r.m_hitFraction, n, meets.size()});
       return m_closestHitFraction;  // keep going: every body is wanted
     }
-    const Impl& world;
-    const QueryFilter& filter;
     std::vector<Impl::RayMeet>& meets;
-  } cb(*impl_, filter, meets);
-  CastRay(*impl_, *ray, cb);
+  } cb(meets);
+  CastRay(*impl_, *ray, filter, cb, false);
   std::sort(meets.begin(), meets.end(), [](const Impl::RayMeet& x, const Impl::RayMeet& y) {
     if (x.object != y.object) return std::less<>()(x.object, y.object);
     if (x.fraction != y.fraction) return x.fraction < y.fraction;

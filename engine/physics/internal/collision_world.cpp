@@ -8,7 +8,62 @@ namespace engine::physics {
 
 CollisionWorld::Impl::~Impl() {
   for (Slot& s : slots)
-    if (s.live) world.removeCollisionObject(s.object.get());
+    if (s.live && s.inWorld) world.removeCollisionObject(s.object.get());
+}
+
+namespace {
+
+// Fewer static bodies than this waiting go into the static tree one by one.
+constexpr std::size_t kStaticBatch = 64;
+
+}  // namespace
+
+void CollisionWorld::Impl::PlaceStatics() {
+  std::erase_if(pendingStatics, [this](uint32_t index) { return !slots[index].pendingStatic; });
+  const std::size_t waiting = pendingStatics.size();
+  const std::size_t live = statics.liveCount();
+  const bool rebuild = (waiting >= kStaticBatch && waiting * 4 >= live + waiting) ||
+                       (statics.deadCount() >= kStaticBatch && statics.deadCount() > live);
+  if (!rebuild) {
+    for (uint32_t index : pendingStatics) {
+      Slot& s = slots[index];
+      s.staticLeaf = statics.Insert({s.broadLo, s.broadHi, index});
+      s.pendingStatic = false;
+    }
+    pendingStatics.clear();
+    return;
+  }
+  // Every static body in the tree or waiting, in slot order.
+  leafScratch.clear();
+  for (uint32_t index = 0; index < slots.size(); ++index) {
+    Slot& s = slots[index];
+    if (!s.live || (!s.staticLeaf && !s.pendingStatic)) continue;
+    leafScratch.push_back({s.broadLo, s.broadHi, index});
+  }
+  statics.Build(leafScratch, nodeScratch);
+  for (std::size_t i = 0; i < leafScratch.size(); ++i) {
+    Slot& s = slots[leafScratch[i].slot];
+    s.staticLeaf = nodeScratch[i];
+    s.pendingStatic = false;
+  }
+  pendingStatics.clear();
+}
+
+void CollisionWorld::Impl::LeaveRayTrees(Slot& s) {
+  if (s.staticLeaf) statics.Kill(s.staticLeaf);
+  s.staticLeaf = nullptr;
+  s.pendingStatic = false;  // its entry in the list is dropped when the list is next read
+  if (s.inWorld) world.removeCollisionObject(s.object.get());
+  s.inWorld = false;
+}
+
+void CollisionWorld::Impl::MoveIntoWorld(Slot& s) {
+  if (s.inWorld) return;
+  LeaveRayTrees(s);
+  // Bullet takes the box of the body where it is, which is where it was added.
+  world.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter,
+                           btBroadphaseProxy::AllFilter);
+  s.inWorld = true;
 }
 
 void CollisionWorld::Impl::PlaceInBroadphase(Slot& s, bool force) {
@@ -69,9 +124,17 @@ BodyId CollisionWorld::Add(const BodyDesc& desc) {
   s.object->setCollisionFlags(desc.motion == Motion::Static
                                   ? btCollisionObject::CF_STATIC_OBJECT
                                   : btCollisionObject::CF_KINEMATIC_OBJECT);
-  w.world.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter,
-                             btBroadphaseProxy::AllFilter);
-  w.PlaceInBroadphase(s, true);
+  if (desc.motion == Motion::Static) {
+    // The box Bullet's world would give it, for the static tree.
+    s.object->getCollisionShape()->getAabb(s.object->getWorldTransform(), s.broadLo, s.broadHi);
+    s.pendingStatic = true;
+    w.pendingStatics.push_back(index);
+  } else {
+    w.world.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter,
+                               btBroadphaseProxy::AllFilter);
+    s.inWorld = true;
+    w.PlaceInBroadphase(s, true);
+  }
   w.MarkDirty(index);
   if (MeetsStatics(desc)) w.meetsStatics.push_back(index);
   return {index, s.generation};
@@ -81,16 +144,15 @@ void CollisionWorld::Remove(BodyId id) {
   Impl& w = *impl_;
   Impl::Slot* s = w.Get(id);
   if (!s) return;
-  w.world.removeCollisionObject(s->object.get());
+  w.LeaveRayTrees(*s);
   s->object.reset();
   s->shape.reset();
   w.ReleaseMesh(s->meshKey);
   s->meshKey = nullptr;
   s->live = false;
-  s->dirty = false;
+  s->dirty = false;  // its entry in dirtyList is dropped at the next step
   ++s->generation;
   if (s->generation == 0) s->generation = 1;
-  std::erase(w.dirtyList, id.index);
   if (MeetsStatics(s->desc)) std::erase(w.meetsStatics, id.index);
   w.grid.Remove(id.index);
   w.freeSlots.push_back(id.index);
@@ -115,6 +177,8 @@ void CollisionWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) 
   Impl::Slot* s = impl_->Get(id);
   if (!s || (s->desc.position == position && s->desc.rotation == rotation)) return;
   const bool turned = s->desc.rotation != rotation;
+  // A static body that moves is treated as the moving bodies are from now on.
+  impl_->MoveIntoWorld(*s);
   s->desc.position = position;
   s->desc.rotation = rotation;
   // Moved without turning: the basis made from the same rotation stays as it is.
@@ -138,7 +202,8 @@ bool CollisionWorld::SetShape(BodyId id, const ShapeDesc& shape) {
   auto built = w.BuildShape(shape, meshKey);
   if (!built) return false;
   // Bullet keeps per-pair algorithms chosen for the old shape: take the body out and back in.
-  w.world.removeCollisionObject(s->object.get());
+  const bool inWorld = s->inWorld;
+  w.LeaveRayTrees(*s);
   s->object->setCollisionShape(built.get());
   w.ReleaseMesh(s->meshKey);
   s->shape = std::move(built);
@@ -146,9 +211,16 @@ bool CollisionWorld::SetShape(BodyId id, const ShapeDesc& shape) {
   s->desc.shape = shape;
   s->Refresh();
   impl_->grid.Place(id.index, ToGlm(s->lo), ToGlm(s->hi));
-  w.world.addCollisionObject(s->object.get(), btBroadphaseProxy::DefaultFilter,
-                             btBroadphaseProxy::AllFilter);
-  w.PlaceInBroadphase(*s, true);
+  if (inWorld) {
+    w.world.addCollisionObject(s->object.get(), btBroadphaseProxy::DefaultFilter,
+                               btBroadphaseProxy::AllFilter);
+    s->inWorld = true;
+    w.PlaceInBroadphase(*s, true);
+  } else {  // a static body that never moved waits for the static tree again
+    s->object->getCollisionShape()->getAabb(s->object->getWorldTransform(), s->broadLo, s->broadHi);
+    s->pendingStatic = true;
+    w.pendingStatics.push_back(id.index);
+  }
   w.MarkDirty(id.index);
   return true;
 }

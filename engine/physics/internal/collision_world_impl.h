@@ -12,6 +12,7 @@
 
 #include "engine/physics/internal/body_grid.h"
 #include "engine/physics/internal/collision_world.h"
+#include "engine/physics/internal/static_ray_tree.h"
 #include "engine/physics/internal/upright_capsule.h"
 
 namespace engine::physics {
@@ -81,6 +82,12 @@ struct CollisionWorld::Impl {
     uint32_t generation = 1;
     bool live = false;
     bool dirty = false;
+    bool listed = false;  // in dirtyList (an entry stays there when its body goes)
+    // Where the ray tree keeps the body: a static body that never moved waits in
+    // pendingStatics, then has a leaf in the static tree; the others are in Bullet's world.
+    bool inWorld = false;
+    bool pendingStatic = false;
+    btDbvtNode* staticLeaf = nullptr;
     BodyDesc desc;
     std::unique_ptr<btCollisionObject> object;
     std::unique_ptr<btCollisionShape> shape;       // owned shape (the mesh itself may be shared)
@@ -135,6 +142,12 @@ struct CollisionWorld::Impl {
   btNullPairCache noPairs;
   mutable btDbvtBroadphase broadphase{&noPairs};  // its ray test is not const
   btCollisionWorld world{&dispatcher, &broadphase, &config};
+  // Static bodies that never moved are kept apart from the tree above, in one built for many
+  // at a time; those added since it was last brought up to date wait in the list.
+  StaticRayTree statics;
+  std::vector<uint32_t> pendingStatics;
+  std::vector<StaticRayTree::Leaf> leafScratch;
+  std::vector<btDbvtNode*> nodeScratch;
   LayerMatrix layers;
   uint64_t layersSeen = 0;
 
@@ -178,9 +191,6 @@ struct CollisionWorld::Impl {
     const Slot& s = slots[static_cast<std::size_t>(index)];
     return s.live ? &s : nullptr;
   }
-  const Slot* SlotOf(const btBroadphaseProxy* p) const {
-    return SlotOf(static_cast<const btCollisionObject*>(p->m_clientObject));
-  }
   Slot* Get(BodyId id) {
     if (id.index >= slots.size()) return nullptr;
     Slot& s = slots[id.index];
@@ -194,11 +204,21 @@ struct CollisionWorld::Impl {
 
   void MarkDirty(uint32_t index) {
     Slot& s = slots[index];
-    if (!s.dirty) {
-      s.dirty = true;
+    s.dirty = true;
+    if (!s.listed) {
+      s.listed = true;
       dirtyList.push_back(index);
     }
   }
+
+  // Puts the static bodies waiting into the static tree: all of them rebuilt at once when many
+  // wait or many of its leaves are gone, else one by one. Rays call it before they search.
+  void PlaceStatics();
+  // Takes a static body out of the static tree (or its list) into Bullet's world, at its pose
+  // as added, before it first moves.
+  void MoveIntoWorld(Slot& s);
+  // Takes the body out of whichever tree has it.
+  void LeaveRayTrees(Slot& s);
 
   btBvhTriangleMeshShape* AcquireMesh(const std::shared_ptr<const MeshData>& mesh);
 
@@ -219,10 +239,6 @@ struct CollisionWorld::Impl {
     if (f.ignoreOwner != 0 && s.desc.owner == f.ignoreOwner) return false;
     if (f.ignore && f.ignore(s.desc.user)) return false;
     return true;
-  }
-  bool Accepts(const btBroadphaseProxy* proxy, const QueryFilter& f) const {
-    const Slot* s = SlotOf(proxy);
-    return s && Accepts(*s, f);
   }
   // What a query reads of a body it may meet, from a gathered body or from the body's slot.
   struct Candidate {

@@ -50,7 +50,16 @@ struct TriggerScene {
   }
 };
 
-enum class Op { MoveIn, Stay, MoveOut, Remove, ReAddInside, IgnoreLayers, AllowLayers };
+enum class Op {
+  MoveIn,
+  Stay,
+  MoveOut,
+  Remove,
+  ReAddInside,
+  ReplaceInside,
+  IgnoreLayers,
+  AllowLayers
+};
 
 struct TriggerCase {
   const char* name;
@@ -71,6 +80,10 @@ void Apply(TriggerScene& s, Op op) {
       s.world.Remove(s.mover);
       break;
     case Op::ReAddInside:
+      s.mover = s.world.Add(Box({0.5f, 0, 0}, {0.25f, 0.25f, 0.25f}, 2, false, Motion::Kinematic));
+      break;
+    case Op::ReplaceInside:  // taken out and put back in one step (its slot used again)
+      s.world.Remove(s.mover);
       s.mover = s.world.Add(Box({0.5f, 0, 0}, {0.25f, 0.25f, 0.25f}, 2, false, Motion::Kinematic));
       break;
     case Op::IgnoreLayers:
@@ -105,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{Op::MoveIn, "enter:1-2"}, {Op::Remove, ""}, {Op::Stay, ""}}},
         TriggerCase{"AddedInsideEntersOnNextStep",
                     {{Op::MoveIn, "enter:1-2"}, {Op::Remove, ""}, {Op::ReAddInside, "enter:1-2"}}},
+        TriggerCase{"ReplacedInsideEntersOnce",
+                    {{Op::MoveIn, "enter:1-2"}, {Op::ReplaceInside, "enter:1-2"}, {Op::Stay, ""}}},
         TriggerCase{"IgnoredLayersNeverMeet",
                     {{Op::IgnoreLayers, ""}, {Op::MoveIn, ""}, {Op::MoveOut, ""}}},
         TriggerCase{
