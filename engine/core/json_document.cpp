@@ -1,6 +1,7 @@
 #include "engine/core/json_document.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <variant>
 #include <vector>
@@ -57,15 +58,22 @@ void LineColumn(std::string_view text, std::size_t pos, JsonPlace& place) {
 
 // Offset of the first bracket nested deeper than the limit, or npos.
 std::size_t FindTooDeep(std::string_view text) {
+  // The bytes that open or close a string or a bracket, or escape; the others are passed over
+  // with one test each.
+  static constexpr std::array<bool, 256> kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const char c : {'"', '\\', '[', ']', '{', '}'})
+      special[static_cast<unsigned char>(c)] = true;
+    return special;
+  }();
   int depth = 0;
-  bool inString = false, escaped = false;
+  bool inString = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (!kSpecial[static_cast<unsigned char>(c)]) continue;
     if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
+      if (c == '\\')
+        ++i;  // the escaped byte, whatever it is
       else if (c == '"')
         inString = false;
     } else if (c == '"') {

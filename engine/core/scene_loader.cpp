@@ -68,6 +68,7 @@ class Loader final : public LoadContext {
   }
   void ResolveObject(std::string path,
                      std::function<std::string(SceneObject& target)> assign) override {
+    if (serial_ != 0) latestSerial_[fieldKey_] = serial_;
     fixups_.push_back(
         Fixup{scope_, std::move(path), std::move(assign), Here(), fieldKey_, serial_});
   }
@@ -348,7 +349,7 @@ class Loader final : public LoadContext {
   void ReadTransform(Transform& t, const Json& j) {
     if (!j.is_object()) return FailAt(j, "", "transform", "expected an object");
     for (auto it = j.begin(); it != j.end(); ++it) {
-      field_ = "transform." + it.key();
+      field_.assign("transform.").append(it.key());
       fieldValue_ = &*it;
       glm::vec3 v;
       if (it.key() == "position") {
@@ -392,7 +393,7 @@ class Loader final : public LoadContext {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
       if (key == "type") continue;
-      field_ = info.name + "." + key;
+      field_.assign(info.name).append(".").append(key);
       fieldValue_ = &*it;
       if (key == "isEnabled") {
         if (!it->is_boolean()) return Error("expected true or false");
@@ -403,7 +404,9 @@ class Loader final : public LoadContext {
       if (!f) return FailAt(j, key, field_, "unknown field");
       fieldKey_ = {&c, f};
       serial_ = ++serialCounter_;
-      latestSerial_[fieldKey_] = serial_;
+      // Only fields whose reads asked for an object by path are followed (ResolveObject).
+      if (auto known = latestSerial_.find(fieldKey_); known != latestSerial_.end())
+        known->second = serial_;
       f->read(c, FieldSource(&*it), *this);
       fieldKey_ = {};
       serial_ = 0;
@@ -502,7 +505,7 @@ class Loader final : public LoadContext {
     for (std::size_t i = 0; i < fixups_.size() && !failed_; ++i) {
       Fixup& f = fixups_[i];
       // A field read again (an override) drops what its earlier read asked for.
-      if (f.serial != 0 && latestSerial_[f.fieldKey] != f.serial) continue;
+      if (f.serial != 0 && latestSerial_.at(f.fieldKey) != f.serial) continue;
       SceneObject* target = Resolve(scopes_[f.scope], f.path);
       if (!target) {
         Fail(f.where, "no object at path '" + f.path + "'");
@@ -533,6 +536,7 @@ class Loader final : public LoadContext {
   std::deque<Json> expanded_;         // floor plans, expanded; alive while the load runs
 
   std::vector<Fixup> fixups_;
+  // The serial of the latest read of each field that asked for an object by path.
   std::map<std::pair<const void*, const void*>, uint64_t> latestSerial_;
   std::pair<const void*, const void*> fieldKey_{};
   uint64_t serial_ = 0;

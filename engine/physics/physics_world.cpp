@@ -30,8 +30,7 @@ Owner OwnerOf(const Collider& c) {
   for (const Transform* t = &c.transform(); t; t = t->parent()) {
     for (const auto& comp : t->object().components()) {
       if (comp->isDestroyed() || !comp->isEnabled()) continue;
-      if (dynamic_cast<const CharacterMover*>(comp.get()) ||
-          dynamic_cast<const Rigidbody*>(comp.get()))
+      if (ComponentCast<CharacterMover>(comp.get()) || ComponentCast<Rigidbody>(comp.get()))
         return {OwnerKey(*comp), physics::Motion::Kinematic};
     }
   }

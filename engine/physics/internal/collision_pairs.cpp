@@ -131,7 +131,8 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
   w.current.clear();
   if (!layersChanged)
     for (const PairState& p : w.prev)
-      if (!w.slots[p.a.index].dirty && !w.slots[p.b.index].dirty) w.current.push_back(p);
+      if (w.Get(p.a) && w.Get(p.b) && !w.slots[p.a.index].dirty && !w.slots[p.b.index].dirty)
+        w.current.push_back(p);
   const auto kept = static_cast<std::ptrdiff_t>(w.current.size());
   // 2. The grid gives each moved body (every body, when the layer matrix changed) the bodies its
   // box meets; each such pair that may meet at all gets the exact test.
@@ -232,7 +233,10 @@ void CollisionWorld::Step(std::vector<ContactEvent>& out) {
 }
 
 std::size_t CollisionWorld::trackedPairCount() const {
-  return impl_->prev.size();
+  // Pairs of a body removed since are still listed until the next step.
+  return static_cast<std::size_t>(
+      std::count_if(impl_->prev.begin(), impl_->prev.end(),
+                    [this](const PairState& p) { return impl_->Get(p.a) && impl_->Get(p.b); }));
 }
 
 }  // namespace engine::physics

@@ -156,8 +156,8 @@ void CollisionWorld::Remove(BodyId id) {
   if (MeetsStatics(s->desc)) std::erase(w.meetsStatics, id.index);
   w.grid.Remove(id.index);
   w.freeSlots.push_back(id.index);
-  std::erase_if(w.prev, [id](const PairState& p) { return p.a == id || p.b == id; });
-  std::erase_if(w.passed, [id](const auto& p) { return p.first == id || p.second == id; });
+  // Its pairs, and the passings it was in, are dropped by the next step: the old generation in
+  // their ids names no body any more.
 }
 
 bool CollisionWorld::IsValid(BodyId id) const {

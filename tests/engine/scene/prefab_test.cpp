@@ -38,6 +38,23 @@ TEST(Prefabs, InstancesResolveReferencesInsideThemselvesAndTakeOverrides) {
   EXPECT_EQ(f.W("DoorB/Hinge")->bumps, 2);
 }
 
+// An override of a field that refers to an object replaces what the prefab asked for, whether
+// it names another object or none.
+TEST(Prefabs, OverriddenReferencesReplaceThePrefabs) {
+  SceneFixture f;
+  f.Load(R"([
+    {"prefab": "prefabs/door", "name": "DoorA",
+     "overrides": {".": {"components": {"Widget": {"target": null}}}}},
+    {"prefab": "prefabs/door", "name": "DoorB",
+     "overrides": {".": {"components": {"Widget": {"target": "Watcher"}}}}},
+    {"name": "Watcher"}
+  ])");
+  ASSERT_TRUE(f.W("DoorA") && f.W("DoorB"));
+  EXPECT_EQ(f.W("DoorA")->target.get(), nullptr);
+  EXPECT_EQ(f.W("DoorB")->target.get(), f.engine->FindObject("Watcher"));
+  EXPECT_EQ(f.W("DoorA")->onUse.target.get(), f.engine->FindObject("DoorA/Hinge"));
+}
+
 TEST(Prefabs, NestedInstances) {
   SceneFixture f;
   f.Load(R"([{"prefab": "prefabs/house"}])");
