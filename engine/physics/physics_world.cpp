@@ -390,6 +390,12 @@ void PhysicsWorld::Impl::MoveCharacter(CharacterMover& mover, glm::vec3 delta, u
   m.height = std::max(mover.height * scale.y, 2.0f * m.radius);
   m.stepOffset = mover.stepOffset;
   m.slopeLimit = mover.slopeLimit;
+  // Worked out again only when a mover with another limit comes along.
+  if (!(mover.slopeLimit == slopeLimitSeen)) {
+    slopeLimitSeen = mover.slopeLimit;
+    slopeLimitCosine = physics::CosineOfSlopeLimit(mover.slopeLimit);
+  }
+  m.slopeLimitCosine = slopeLimitCosine;
   m.skinWidth = mover.skinWidth;
   m.wasGrounded = mover.isGrounded();
   m.filter.layerMask = world.layers().CollisionMask(mover.object().layer());

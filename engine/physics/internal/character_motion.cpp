@@ -36,8 +36,8 @@ class Mover {
     filter_ = m.filter;
     filter_.hitTriggers = false;
     skin_ = std::max(m.skinWidth, 1e-4f);
-    const float limit = std::clamp(m.slopeLimit, 0.0f, 90.0f);
-    cosLimit_ = std::cos(glm::radians(limit));
+    cosLimit_ =
+        std::isnan(m.slopeLimitCosine) ? CosineOfSlopeLimit(m.slopeLimit) : m.slopeLimitCosine;
     // One broadphase search for the sweeps of the move: the capsule's box grown by as far as
     // the walk, the fall, a step up, the snap to the ground and the skins take it. A sweep
     // reaching further (after a long push out) searches the broadphase itself.
@@ -190,6 +190,10 @@ class Mover {
 };
 
 }  // namespace
+
+float CosineOfSlopeLimit(float slopeLimit) {
+  return std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f)));
+}
 
 MotionResult MoveCapsule(const CollisionWorld& world, const CapsuleMotion& motion, glm::vec3 centre,
                          glm::vec3 delta, NearBodies* scratch) {

@@ -10,6 +10,7 @@
 // wall blocks a walk on the ground, the move is tried again raised by `stepOffset` and kept if
 // it gets further and lands no more than `stepOffset` higher, on walkable ground.
 #include <cstdint>
+#include <limits>
 
 #include <glm/glm.hpp>
 
@@ -29,10 +30,16 @@ struct CapsuleMotion {
   float height = 2.0f;       // [Units: world units] end to end [Limit: >= 2 radius]
   float stepOffset = 0.3f;   // [Units: world units] highest step climbed [Limit: >= 0]
   float slopeLimit = 45.0f;  // [Units: degrees] steepest walkable slope [Limit: 0..90]
+  // CosineOfSlopeLimit(slopeLimit) when the caller keeps it from move to move; NaN: worked out.
+  float slopeLimitCosine = std::numeric_limits<float>::quiet_NaN();
   float skinWidth = 0.08f;   // [Units: world units] gap kept to surfaces [Limit: > 0]
   bool wasGrounded = false;  // the previous move ended on the ground (steps are climbed then)
   QueryFilter filter;        // what blocks the capsule (triggers never do)
 };
+
+// The cosine of a slope limit clamped to 0..90 degrees: surfaces whose normals lean further
+// from up than this are walls.
+float CosineOfSlopeLimit(float slopeLimit);
 
 struct MotionResult {
   glm::vec3 centre{0.0f};  // capsule centre after the move

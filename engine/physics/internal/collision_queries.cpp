@@ -255,7 +255,7 @@ template <typename Visit>
 void CollisionWorld::Impl::ForEachCandidate(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,
                                             const NearBodies* near, Visit&& visit) const {
   if (near && near->gathered_ && Inside(lo, hi, near->lo_, near->hi_)) {
-    for (const NearBodies::Shape& b : near->shapes_) {
+    for (const NearBodies::Shape& b : near->shapes()) {
       if (!BoxesMeet(b.lo, b.hi, lo, hi)) continue;
       visit(Candidate{b.simple ? &b.upright : nullptr, b.order, b.body, b.user});
     }
@@ -271,7 +271,7 @@ void CollisionWorld::Impl::ForEachCandidate(glm::vec3 lo, glm::vec3 hi, const Qu
 
 void CollisionWorld::GatherNear(glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter,
                                 NearBodies& out) const {
-  out.shapes_.clear();
+  out.count_ = 0;
   out.lo_ = lo;
   out.hi_ = hi;
   out.gathered_ = true;
@@ -279,7 +279,8 @@ void CollisionWorld::GatherNear(glm::vec3 lo, glm::vec3 hi, const QueryFilter& f
   w.grid.ForEachNear(lo, hi, [&](uint32_t index) {
     const Impl::Slot& s = w.slots[index];
     if (!s.live || !w.Accepts(s, filter)) return;
-    NearBodies::Shape& b = out.shapes_.emplace_back();
+    if (out.count_ == out.shapes_.size()) out.shapes_.emplace_back();
+    NearBodies::Shape& b = out.shapes_[out.count_++];
     b.lo = ToGlm(s.lo);
     b.hi = ToGlm(s.hi);
     b.order = s.desc.order;
@@ -303,7 +304,7 @@ bool CollisionWorld::SidewaysAlike(float radius, float height, glm::vec3 centre,
   const glm::vec3 hi(centre.x + side, centre.y + rise + top, centre.z + side);
   if (!Inside(lo, hi, near.lo_, near.hi_)) return false;
   const glm::vec3 qlo = lo - 2.0f * kTouchDistance, qhi = hi + 2.0f * kTouchDistance;
-  for (const NearBodies::Shape& b : near.shapes_) {
+  for (const NearBodies::Shape& b : near.shapes()) {
     if (!BoxesMeet(b.lo, b.hi, qlo, qhi)) continue;
     if (!b.simple || !UprightSidesSpan(b.upright, query.halfSegment, centre.y, centre.y + rise))
       return false;

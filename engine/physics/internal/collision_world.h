@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -98,7 +99,7 @@ struct Penetration {
 // as usual. Valid while no body is added, removed or changed.
 class NearBodies {
  public:
-  std::size_t size() const { return shapes_.size(); }
+  std::size_t size() const { return count_; }
   // Room for the overlap tests of a move, kept from move to move.
   std::vector<Penetration> overlaps;
 
@@ -115,8 +116,12 @@ class NearBodies {
     bool simple = false;  // `upright` holds the body's upright form; else Bullet tests it
     UprightBody upright;
   };
+  // The gathered bodies, the first `count_` of `shapes_`: the room beyond is kept as it is from
+  // gather to gather, so that filling it writes each field once.
+  std::span<const Shape> shapes() const { return {shapes_.data(), count_}; }
   glm::vec3 lo_{0.0f}, hi_{0.0f};
   std::vector<Shape> shapes_;
+  std::size_t count_ = 0;
   bool gathered_ = false;
 };
 

@@ -2,6 +2,7 @@
 // PhysicsWorld's private state: one record per collider in the world, mapped onto bodies of the
 // collision world, and the list of records to bring up to date before the next step or query.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,9 @@ struct PhysicsWorld::Impl {
   std::vector<Ref<Behaviour>> receivers;
   std::vector<physics::Hit> rayHits;  // reused by RaycastAll
   physics::NearBodies moveScratch;    // reused by every character move
+  // The last slope limit a move was given and its cosine (NaN: none yet).
+  float slopeLimitSeen = std::numeric_limits<float>::quiet_NaN();
+  float slopeLimitCosine = 0.0f;
   std::vector<physics::Penetration> overlapScratch;
   bool dispatching = false;
 };
