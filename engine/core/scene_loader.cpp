@@ -32,6 +32,53 @@ struct Where {
                                    // file's object it was made from
 };
 
+// The members of an object the loader reads, found in one pass over the object.
+struct Members {
+  const Json* name = nullptr;
+  const Json* tag = nullptr;
+  const Json* layer = nullptr;
+  const Json* active = nullptr;
+  const Json* isStatic = nullptr;
+  const Json* transform = nullptr;
+  const Json* components = nullptr;
+  const Json* children = nullptr;
+  const Json* prefab = nullptr;
+  const Json* floorPlan = nullptr;
+  const Json* overrides = nullptr;
+};
+
+Members MembersOf(const Json& j) {
+  Members m;
+  if (!j.is_object()) return m;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string_view key = it.key();
+    const Json* v = &*it;
+    if (key == "name")
+      m.name = v;
+    else if (key == "transform")
+      m.transform = v;
+    else if (key == "components")
+      m.components = v;
+    else if (key == "static")
+      m.isStatic = v;
+    else if (key == "children")
+      m.children = v;
+    else if (key == "tag")
+      m.tag = v;
+    else if (key == "layer")
+      m.layer = v;
+    else if (key == "active")
+      m.active = v;
+    else if (key == "prefab")
+      m.prefab = v;
+    else if (key == "overrides")
+      m.overrides = v;
+    else if (key == "floorPlan")
+      m.floorPlan = v;
+  }
+  return m;
+}
+
 class Loader final : public LoadContext {
  public:
   Loader(Engine& engine, ObjectTree& out)
@@ -160,13 +207,14 @@ class Loader final : public LoadContext {
       return FailAt(j, "", "", "objects nested deeper than " + std::to_string(kMaxObjectDepth)),
              nullptr;
     if (out_.objects.size() >= kMaxObjects) return FailAt(j, "", "", "too many objects"), nullptr;
-    if (j.contains("floorPlan")) return ReadFloorPlan(j, parent, depth);
-    return j.contains("prefab") ? ReadInstance(j, parent, depth) : ReadObject(j, parent, depth);
+    const Members m = MembersOf(j);
+    if (m.floorPlan) return ReadFloorPlan(j, parent, depth);
+    return m.prefab ? ReadInstance(j, parent, depth) : ReadObject(j, m, parent, depth);
   }
 
   // {"floorPlan": {...}} stands for the ordinary objects it expands to (floor_plan.h).
   SceneObject* ReadFloorPlan(const Json& j, SceneObject* parent, int depth) {
-    static const char* const kKeys[] = {"floorPlan"};
+    static constexpr std::string_view kKeys[] = {"floorPlan"};
     if (!OnlyKeys(j, kKeys)) return nullptr;
     FloorPlanResult plan = ExpandFloorPlan(j["floorPlan"]);
     if (!plan.ok()) {
@@ -178,20 +226,19 @@ class Loader final : public LoadContext {
     // The objects it made are told at the plan.
     const Json* saved = madeFrom_;
     madeFrom_ = &j;
-    SceneObject* group = ReadObject(expanded_.back(), parent, depth);
+    SceneObject* group = ReadObject(expanded_.back(), MembersOf(expanded_.back()), parent, depth);
     madeFrom_ = saved;
     return group;
   }
 
-  SceneObject* NewObject(const Json& j, SceneObject* parent) {
-    auto it = j.find("name");
-    if (it == j.end() || !it->is_string())
-      return FailAt(it == j.end() ? j : *it, it == j.end() ? "name" : "", "name",
+  SceneObject* NewObject(const Json& j, const Json* nameValue, SceneObject* parent) {
+    if (!nameValue || !nameValue->is_string())
+      return FailAt(nameValue ? *nameValue : j, nameValue ? "" : "name", "name",
                     "expected a string"),
              nullptr;
-    std::string name = it->get<std::string>();
+    std::string name = nameValue->get<std::string>();
     if (name.empty() || name.find('/') != std::string::npos)
-      return FailAt(*it, "", "name", "a name is not empty and holds no '/'"), nullptr;
+      return FailAt(*nameValue, "", "name", "a name is not empty and holds no '/'"), nullptr;
     auto owned = std::make_unique<SceneObject>(engine_, std::move(name));
     SceneObject* o = owned.get();
     out_.objects.push_back(std::move(owned));
@@ -202,28 +249,28 @@ class Loader final : public LoadContext {
     return o;
   }
 
-  SceneObject* ReadObject(const Json& j, SceneObject* parent, int depth) {
-    static const char* const kKeys[] = {"name",   "tag",       "layer",      "active",
-                                        "static", "transform", "components", "children"};
-    SceneObject* o = NewObject(j, parent);
+  SceneObject* ReadObject(const Json& j, const Members& m, SceneObject* parent, int depth) {
+    static constexpr std::string_view kKeys[] = {"name",   "tag",       "layer",      "active",
+                                                 "static", "transform", "components", "children"};
+    SceneObject* o = NewObject(j, m.name, parent);
     if (!o) return nullptr;
     if (!OnlyKeys(j, kKeys)) return nullptr;
-    ReadAttributes(*o, j);
+    ReadAttributes(*o, m);
     if (failed_) return nullptr;
-    if (auto it = j.find("components"); it != j.end()) {
-      if (!it->is_array()) return FailAt(*it, "", "components", "expected an array"), nullptr;
-      for (const Json& c : *it) {
+    if (const Json* list = m.components) {
+      if (!list->is_array()) return FailAt(*list, "", "components", "expected an array"), nullptr;
+      for (const Json& c : *list) {
         ReadComponent(*o, c);
         if (failed_) return nullptr;
       }
     }
-    ReadChildren(*o, j, depth);
+    ReadChildren(*o, m.children, depth);
     return failed_ ? nullptr : o;
   }
 
   SceneObject* ReadInstance(const Json& j, SceneObject* parent, int depth) {
-    static const char* const kKeys[] = {"prefab", "name",      "tag",       "layer",   "active",
-                                        "static", "transform", "overrides", "children"};
+    static constexpr std::string_view kKeys[] = {
+        "prefab", "name", "tag", "layer", "active", "static", "transform", "overrides", "children"};
     if (!OnlyKeys(j, kKeys)) return nullptr;
     const Json& ref = j["prefab"];
     if (!ref.is_string())
@@ -277,14 +324,14 @@ class Loader final : public LoadContext {
       root->SetName(it->get<std::string>());
     }
     objectPath_ = PathOf(*root);
-    ReadAttributes(*root, j);
+    ReadAttributes(*root, MembersOf(j));
     if (failed_) return nullptr;
     if (auto it = j.find("overrides"); it != j.end()) {
       ApplyOverrides(*root, *it, prefab);
       if (failed_) return nullptr;
     }
     objectPath_ = PathOf(*root);
-    ReadChildren(*root, j, depth);
+    ReadChildren(*root, json_read::Find(j, "children"), depth);
     return failed_ ? nullptr : root;
   }
 
@@ -301,21 +348,22 @@ class Loader final : public LoadContext {
     return doc;
   }
 
-  void ReadChildren(SceneObject& o, const Json& j, int depth) {
-    auto it = j.find("children");
-    if (it == j.end()) return;
-    if (!it->is_array()) return FailAt(*it, "", "children", "expected an array");
-    for (const Json& c : *it) {
+  // `list`: the object's "children" member, or null when it has none.
+  void ReadChildren(SceneObject& o, const Json* list, int depth) {
+    if (!list) return;
+    if (!list->is_array()) return FailAt(*list, "", "children", "expected an array");
+    for (const Json& c : *list) {
       ReadAny(c, &o, depth + 1);
       if (failed_) return;
     }
   }
 
   template <std::size_t N>
-  bool OnlyKeys(const Json& j, const char* const (&keys)[N]) {
+  bool OnlyKeys(const Json& j, const std::string_view (&keys)[N]) {
     for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string_view key = it.key();
       bool known = false;
-      for (const char* k : keys) known = known || it.key() == k;
+      for (const std::string_view k : keys) known = known || key == k;
       if (!known) {
         FailAt(j, it.key(), it.key(), "unknown key");
         return false;
@@ -325,25 +373,25 @@ class Loader final : public LoadContext {
   }
 
   // tag, layer, active, static, transform: on objects, instances and overrides.
-  void ReadAttributes(SceneObject& o, const Json& j) {
-    if (auto it = j.find("tag"); it != j.end()) {
-      if (!it->is_string()) return FailAt(*it, "", "tag", "expected a string");
-      o.SetTag(it->get<std::string>());
+  void ReadAttributes(SceneObject& o, const Members& m) {
+    if (const Json* v = m.tag) {
+      if (!v->is_string()) return FailAt(*v, "", "tag", "expected a string");
+      o.SetTag(v->get<std::string>());
     }
-    if (auto it = j.find("layer"); it != j.end()) {
-      if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > 31)
-        return FailAt(*it, "", "layer", "expected an integer 0..31");
-      o.SetLayer(static_cast<int>(it->get<int64_t>()));
+    if (const Json* v = m.layer) {
+      if (!v->is_number_integer() || v->get<int64_t>() < 0 || v->get<int64_t>() > 31)
+        return FailAt(*v, "", "layer", "expected an integer 0..31");
+      o.SetLayer(static_cast<int>(v->get<int64_t>()));
     }
-    if (auto it = j.find("active"); it != j.end()) {
-      if (!it->is_boolean()) return FailAt(*it, "", "active", "expected true or false");
-      EngineInternals::SetActiveRaw(o, it->get<bool>());
+    if (const Json* v = m.active) {
+      if (!v->is_boolean()) return FailAt(*v, "", "active", "expected true or false");
+      EngineInternals::SetActiveRaw(o, v->get<bool>());
     }
-    if (auto it = j.find("static"); it != j.end()) {
-      if (!it->is_boolean()) return FailAt(*it, "", "static", "expected true or false");
-      o.SetStatic(it->get<bool>());
+    if (const Json* v = m.isStatic) {
+      if (!v->is_boolean()) return FailAt(*v, "", "static", "expected true or false");
+      o.SetStatic(v->get<bool>());
     }
-    if (auto it = j.find("transform"); it != j.end()) ReadTransform(o.transform(), *it);
+    if (const Json* v = m.transform) ReadTransform(o.transform(), *v);
   }
 
   void ReadTransform(Transform& t, const Json& j) {
@@ -418,8 +466,8 @@ class Loader final : public LoadContext {
 
   void ApplyOverrides(SceneObject& root, const Json& overrides, const std::string& prefab) {
     if (!overrides.is_object()) return FailAt(overrides, "", "overrides", "expected an object");
-    static const char* const kKeys[] = {"active", "tag",       "layer",
-                                        "static", "transform", "components"};
+    static constexpr std::string_view kKeys[] = {"active", "tag",       "layer",
+                                                 "static", "transform", "components"};
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
       const std::string& path = it.key();
       SceneObject* target = &root;
@@ -436,7 +484,7 @@ class Loader final : public LoadContext {
       const Json& o = *it;
       if (!o.is_object()) return FailAt(o, "", "overrides", "expected an object");
       if (!OnlyKeys(o, kKeys)) return;
-      ReadAttributes(*target, o);
+      ReadAttributes(*target, MembersOf(o));
       if (failed_) return;
       auto comps = o.find("components");
       if (comps == o.end()) continue;
