@@ -42,6 +42,11 @@ std::unique_ptr<PlaySession> PlaySession::Prepare(const WindowOptions& o, std::s
   s->scene_ = o.scene;
 
   // Every check before a file is made or a save opened.
+  std::error_code ec;
+  if (!fs::is_directory(o.contentDir, ec)) {
+    error = fmt::format("content folder {} not found", o.contentDir.string());
+    return nullptr;
+  }
   if (o.replay) {
     if (o.save) {
       error = "--save cannot be given with --replay: a replay plays on a fresh save of its own";
@@ -83,7 +88,6 @@ std::unique_ptr<PlaySession> PlaySession::Prepare(const WindowOptions& o, std::s
       error = fmt::format("{} {} is the input script", out.option, out.file->string());
       return nullptr;
     }
-    std::error_code ec;
     if (fs::is_directory(*out.file, ec)) {
       error = fmt::format("cannot write {} {}: it is a folder", out.option, out.file->string());
       return nullptr;

@@ -184,6 +184,7 @@ TEST(SessionRecording, PlayRefusesABadReplayOrOutputFileBeforeOpeningAnything) {
       {[&](WindowOptions& o) { o.record = dir.path(); }, "it is a folder"},
       {[&](WindowOptions& o) { o.record = o.trace = dir / "out.jsonl"; }, "are the same file"},
       {[&](WindowOptions& o) { o.replay = o.record = rec; }, "is the input script"},
+      {[&](WindowOptions& o) { o.contentDir = dir / "no-content"; }, "content folder"},
   };
   for (const Case& c : cases) {
     WindowOptions o = options();
