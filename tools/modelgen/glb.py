@@ -111,38 +111,61 @@ def _face_normal(a, b, c):
 
 
 class _Buffer:
+    """The binary chunk: vertex data in one buffer view, animation keys in another, each
+    accessor a slice of its view. An accessor asked for twice with the same values (a clip's
+    key times, shared by all its channels) is written once."""
+
+    VERTICES, KEYS = 0, 1
+
     def __init__(self):
-        self.data = bytearray()
-        self.views = []
-        self.accessors = []
+        self.blobs = (bytearray(), bytearray())
+        self.accessors = []  # (stream, accessor dict without its bufferView)
+        self.known = {}
 
-    def _view(self, blob, target=None):
-        while len(self.data) % 4:
-            self.data.append(0)
-        view = {"buffer": 0, "byteOffset": len(self.data), "byteLength": len(blob)}
-        if target is not None:
-            view["target"] = target
-        self.data.extend(blob)
-        self.views.append(view)
-        return len(self.views) - 1
-
-    def floats(self, rows, kind, target=None, bounds=False):
+    def floats(self, rows, kind, stream, bounds=False):
         width = {"SCALAR": 1, "VEC3": 3, "VEC4": 4}[kind]
         flat = []
         for row in rows:
             row = (row,) if width == 1 else row
             flat.extend(_r(v) for v in row)
         blob = struct.pack("<%df" % len(flat), *flat)
-        accessor = {"bufferView": self._view(blob, target), "componentType": 5126,
-                    "count": len(rows), "type": kind}
+        key = (stream, kind, bounds, blob)
+        if key in self.known:
+            return self.known[key]
+        data = self.blobs[stream]
+        accessor = {"componentType": 5126, "count": len(rows), "type": kind}
+        if data:
+            accessor["byteOffset"] = len(data)
+        data.extend(blob)
         if bounds:
             # The packed (float32) values, so that min and max match the data exactly.
             packed = struct.unpack("<%df" % len(flat), blob)
             cols = [packed[i::width] for i in range(width)]
             accessor["min"] = [_r(min(c)) for c in cols]
             accessor["max"] = [_r(max(c)) for c in cols]
-        self.accessors.append(accessor)
+        self.accessors.append((stream, accessor))
+        self.known[key] = len(self.accessors) - 1
         return len(self.accessors) - 1
+
+    def finish(self):
+        """(accessors, buffer views, the buffer's bytes): the views that hold anything, in
+        stream order, each starting on a 4-byte boundary."""
+        data, views, view_of = bytearray(), [], {}
+        for stream, blob in enumerate(self.blobs):
+            if not blob:
+                continue
+            view = {"buffer": 0, "byteLength": len(blob)}
+            if data:
+                view["byteOffset"] = len(data)
+            if stream == self.VERTICES:
+                view["target"] = 34962
+            view_of[stream] = len(views)
+            views.append(view)
+            data.extend(blob)
+            while len(data) % 4:
+                data.append(0)
+        accessors = [dict({"bufferView": view_of[stream]}, **a) for stream, a in self.accessors]
+        return accessors, views, bytes(data)
 
 
 def write_glb(path, root, clips, palette):
@@ -174,7 +197,7 @@ def write_glb(path, root, clips, palette):
                 materials.append({"name": n.material,
                                   "pbrMetallicRoughness": {
                                       "baseColorFactor": [_r(r), _r(g), _r(b), 1.0],
-                                      "metallicFactor": 0.0, "roughnessFactor": 1.0}})
+                                      "metallicFactor": 0.0}})
             positions, normals = [], []
             for tri in n.mesh:
                 a, b, c = (_mirror_point(v) for v in tri)
@@ -184,8 +207,8 @@ def write_glb(path, root, clips, palette):
                 for v in (a, c, b):
                     positions.append(v)
                     normals.append(normal)
-            pos = buf.floats(positions, "VEC3", target=34962, bounds=True)
-            nor = buf.floats(normals, "VEC3", target=34962)
+            pos = buf.floats(positions, "VEC3", buf.VERTICES, bounds=True)
+            nor = buf.floats(normals, "VEC3", buf.VERTICES)
             meshes.append({"name": n.name,
                            "primitives": [{"attributes": {"POSITION": pos, "NORMAL": nor},
                                            "material": material_index[n.material]}]})
@@ -206,28 +229,30 @@ def write_glb(path, root, clips, palette):
             else:
                 values = [k[1] for k in ch.keys]
                 kind = "VEC3"
-            t = buf.floats(times, "SCALAR", bounds=True)
-            v = buf.floats(values, kind)
-            samplers.append({"input": t, "output": v, "interpolation": ch.interpolation})
-            channels.append({"sampler": len(samplers) - 1,
+            t = buf.floats(times, "SCALAR", buf.KEYS, bounds=True)
+            v = buf.floats(values, kind, buf.KEYS)
+            sampler = {"input": t, "output": v}
+            if ch.interpolation != "LINEAR":  # glTF's default
+                sampler["interpolation"] = ch.interpolation
+            if sampler not in samplers:
+                samplers.append(sampler)
+            channels.append({"sampler": samplers.index(sampler),
                              "target": {"node": index[id(ch.node)], "path": ch.path}})
         animations.append({"name": clip.name, "samplers": samplers, "channels": channels})
 
-    while len(buf.data) % 4:
-        buf.data.append(0)
+    accessors, views, body = buf.finish()
     doc = {"asset": {"version": "2.0", "generator": "tools/make-models"},
            "scene": 0, "scenes": [{"name": root.name, "nodes": [0]}],
            "nodes": gl_nodes, "meshes": meshes, "materials": materials}
     if animations:
         doc["animations"] = animations
-    doc["accessors"] = buf.accessors
-    doc["bufferViews"] = buf.views
-    doc["buffers"] = [{"byteLength": len(buf.data)}]
+    doc["accessors"] = accessors
+    doc["bufferViews"] = views
+    doc["buffers"] = [{"byteLength": len(body)}]
 
     text = json.dumps(doc, separators=(",", ":")).encode("utf-8")
     while len(text) % 4:
         text += b" "
-    body = bytes(buf.data)
     total = 12 + 8 + len(text) + 8 + len(body)
     out = struct.pack("<4sII", b"glTF", 2, total)
     out += struct.pack("<I4s", len(text), b"JSON") + text
