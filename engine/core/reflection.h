@@ -74,6 +74,10 @@ class LoadContext {
   // object of the file exists. `assign` returns an error text, or "" when it took the object.
   virtual void ResolveObject(std::string path,
                              std::function<std::string(SceneObject& target)> assign) = 0;
+  // Runs `step` once every field of the file is read, so that work that depends on a field's
+  // final value (a file it names) is done once: when an override reads the field again, only
+  // the last read's step runs. `step` returns an error text told at this field, or "".
+  virtual void Later(std::function<std::string()> step) = 0;
   virtual Engine& engine() = 0;
 };
 
@@ -165,6 +169,7 @@ class ElementContext final : public LoadContext {
                      std::function<std::string(SceneObject& target)> assign) override {
     field_.ResolveObject(std::move(path), std::move(assign));
   }
+  void Later(std::function<std::string()> step) override { field_.Later(std::move(step)); }
   Engine& engine() override { return field_.engine(); }
 
  private:

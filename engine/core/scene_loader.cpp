@@ -117,7 +117,11 @@ class Loader final : public LoadContext {
                      std::function<std::string(SceneObject& target)> assign) override {
     if (serial_ != 0) latestSerial_[fieldKey_] = serial_;
     fixups_.push_back(
-        Fixup{scope_, std::move(path), std::move(assign), Here(), fieldKey_, serial_});
+        Fixup{scope_, std::move(path), std::move(assign), {}, Here(), fieldKey_, serial_});
+  }
+  void Later(std::function<std::string()> step) override {
+    if (serial_ != 0) latestSerial_[fieldKey_] = serial_;
+    fixups_.push_back(Fixup{scope_, {}, {}, std::move(step), Here(), fieldKey_, serial_});
   }
   Engine& engine() override { return engine_; }
 
@@ -133,6 +137,7 @@ class Loader final : public LoadContext {
     int scope;
     std::string path;
     std::function<std::string(SceneObject&)> assign;
+    std::function<std::string()> later;  // a step with no object to find, when set
     Where where;
     std::pair<const void*, const void*> fieldKey;
     uint64_t serial;
@@ -452,7 +457,8 @@ class Loader final : public LoadContext {
       if (!f) return FailAt(j, key, field_, "unknown field");
       fieldKey_ = {&c, f};
       serial_ = ++serialCounter_;
-      // Only fields whose reads asked for an object by path are followed (ResolveObject).
+      // Only fields whose reads asked for an object by path or for a later step are followed
+      // (ResolveObject, Later).
       if (auto known = latestSerial_.find(fieldKey_); known != latestSerial_.end())
         known->second = serial_;
       f->read(c, FieldSource(&*it), *this);
@@ -554,6 +560,10 @@ class Loader final : public LoadContext {
       Fixup& f = fixups_[i];
       // A field read again (an override) drops what its earlier read asked for.
       if (f.serial != 0 && latestSerial_.at(f.fieldKey) != f.serial) continue;
+      if (f.later) {
+        if (std::string err = f.later(); !err.empty()) Fail(f.where, std::move(err));
+        continue;
+      }
       SceneObject* target = Resolve(scopes_[f.scope], f.path);
       if (!target) {
         Fail(f.where, "no object at path '" + f.path + "'");

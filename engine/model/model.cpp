@@ -87,11 +87,16 @@ bool SplitModelMeshName(std::string_view name, std::string_view& file, int& mesh
 
 void FieldCodec<ModelFileRef>::Read(const FieldSource& s, ModelFileRef& v, LoadContext& ctx) {
   if (!s.isString()) return ctx.Error("expected the path of a model file (\"models/NAME.glb\")");
-  std::string path = s.asString();
-  ModelResult r = LoadModel(ctx.engine(), path);
-  if (!r) return ctx.Error(r.error);
-  v.path = std::move(path);
-  v.asset = r.model;
+  v.path = s.asString();
+  v.asset.reset();
+  // Read once the field is final: a prefab's model that the including file overrides is never
+  // read.
+  ctx.Later([&v, &engine = ctx.engine()]() -> std::string {
+    ModelResult r = LoadModel(engine, v.path);
+    if (!r) return r.error;
+    v.asset = std::move(r.model);
+    return {};
+  });
 }
 
 void Model::Reflect(TypeBuilder<Model>& t) {

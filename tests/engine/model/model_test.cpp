@@ -84,4 +84,37 @@ TEST(Model, AFileThatDoesNotLoadFailsTheSceneLoad) {
   }
 }
 
+// A prefab's model that the including file overrides is never read: a prefab naming a file that
+// does not load still makes a good instance, and a bad override is told at the override.
+TEST(Model, OnlyTheFileAnOverrideLeavesIsRead) {
+  struct Case {
+    std::string prefabFile, overrideFile;
+    bool loads;
+  } const cases[] = {
+      {"models/bad.glb", "models/figure.glb", true},
+      {"models/figure.glb", "models/bad.glb", false},
+  };
+  for (const Case& c : cases) {
+    ModelWorld w;
+    w.Write("models/bad.glb", "glTF but not really");
+    w.Write("prefabs/pet.json", R"({"name": "Pet", "children": [{"name": "Body", "components": [
+                                    {"type": "Model", "file": ")" +
+                                    c.prefabFile + R"("}]}]})");
+    const engine::LoadResult r = w.engine->LoadSceneFromText(
+        R"({"objects": [{"prefab": "prefabs/pet", "name": "Dog",
+            "overrides": {"Body": {"components": {"Model": {"file": ")" +
+            c.overrideFile + R"("}}}}}]})",
+        "level2.json");
+    ASSERT_EQ(r.ok, c.loads) << c.overrideFile << ": " << r.error.ToString();
+    if (c.loads) {
+      EXPECT_NE(w.engine->FindObject("Dog")->transform().Find("Body/Figure/Body/Arm"), nullptr);
+    } else {
+      EXPECT_EQ(r.error.file, "level2.json") << r.error.ToString();
+      EXPECT_EQ(r.error.line, 2u) << r.error.ToString();
+      EXPECT_NE(r.error.ToString().find("models/bad.glb: "), std::string::npos)
+          << r.error.ToString();
+    }
+  }
+}
+
 }  // namespace
