@@ -134,7 +134,17 @@ struct CollisionWorld::Impl {
     }
   };
 
-  btDefaultCollisionConfiguration config;
+  // The dispatcher's pools of collision algorithms and contact manifolds. A pair test takes an
+  // algorithm (and its manifold) and gives it back, and a mesh test one more per triangle in
+  // turn, so a few are in use at any time; past the pool Bullet takes them from the heap.
+  // Bullet's default, 4096 of each, is 4 MB cleared for every world.
+  static btDefaultCollisionConstructionInfo Pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
+  }
+  btDefaultCollisionConfiguration config{Pools()};
   btCollisionDispatcher dispatcher{&config};
   // The tree of the bodies' boxes that rays descend. It finds no pairs (the grid does, in each
   // step), so its boxes change only as bodies come, go or leave the box it has for them: adding
