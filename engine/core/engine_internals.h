@@ -14,6 +14,7 @@
 
 #include "engine/core/default_services.h"
 #include "engine/core/engine.h"
+#include "engine/core/json_document.h"
 #include "engine/routine/sequence_scheduler.h"
 
 namespace engine {
@@ -69,6 +70,9 @@ struct Engine::Impl {
   std::filesystem::path sceneFile;    // Engine::activeSceneFile
   std::filesystem::path loadingFile;  // the file of the scene being swapped in, if any
   std::unordered_map<std::string, std::unique_ptr<ObjectTree>> prefabs;  // null: failed
+  // Scene and prefab files as last parsed, by label: a load of a file whose text is the same
+  // takes the parsed document rather than parsing the text again.
+  std::unordered_map<std::string, std::shared_ptr<const JsonDocument>> documents;
 
   std::vector<std::pair<std::type_index, std::unique_ptr<Subsystem>>> subsystems;
 

@@ -52,6 +52,7 @@ class JsonDocument {
 
   bool ok() const { return !error_.has_value(); }
   const std::string& label() const { return label_; }
+  const std::string& text() const { return text_; }  // as given to Parse
   const nlohmann::json& root() const { return *root_; }
   // Why the text did not parse: its place (line and column) and message.
   struct ParseError {

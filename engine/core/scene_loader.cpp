@@ -91,7 +91,7 @@ class Loader final : public LoadContext {
     try {
       file_ = label;
       scopes_.push_back(Scope{});
-      std::shared_ptr<JsonDocument> doc = Parse(std::string(text), label);
+      std::shared_ptr<const JsonDocument> doc = Parse(std::string(text), label);
       if (!failed_) ReadTopLevel(doc->root());
       if (!failed_) RunFixups();
     } catch (const std::exception& e) {
@@ -174,8 +174,19 @@ class Loader final : public LoadContext {
     Fail(std::move(w), std::move(message));
   }
 
-  std::shared_ptr<JsonDocument> Parse(std::string text, const std::string& label) {
-    auto doc = std::make_shared<JsonDocument>(JsonDocument::Parse(std::move(text), label));
+  std::shared_ptr<const JsonDocument> Parse(std::string text, const std::string& label) {
+    auto& kept = EngineInternals::Of(engine_).documents;
+    auto it = kept.find(label);
+    std::shared_ptr<const JsonDocument> doc;
+    if (it != kept.end() && it->second->text() == text) {
+      doc = it->second;
+    } else {
+      doc = std::make_shared<const JsonDocument>(JsonDocument::Parse(std::move(text), label));
+      if (doc->ok())
+        kept[label] = doc;
+      else if (it != kept.end())
+        kept.erase(it);
+    }
     documents_[label] = doc;
     if (const auto& e = doc->error())
       Fail(Where{label, "", "", nullptr, "", nullptr}, e->message, &e->place);
@@ -288,7 +299,7 @@ class Loader final : public LoadContext {
       if (open == prefabLabel)
         return FailAt(ref, "", "prefab", "prefab '" + prefab + "' includes itself"), nullptr;
 
-    std::shared_ptr<JsonDocument> prefabDoc = LoadPrefabJson(*file, prefabLabel);
+    std::shared_ptr<const JsonDocument> prefabDoc = LoadPrefabJson(*file, prefabLabel);
     if (failed_) return nullptr;
     const Json* doc = &prefabDoc->root();
     if (!doc->is_object() || doc->contains("objects"))
@@ -340,15 +351,15 @@ class Loader final : public LoadContext {
     return failed_ ? nullptr : root;
   }
 
-  std::shared_ptr<JsonDocument> LoadPrefabJson(const std::filesystem::path& file,
-                                               const std::string& label) {
+  std::shared_ptr<const JsonDocument> LoadPrefabJson(const std::filesystem::path& file,
+                                                     const std::string& label) {
     if (auto it = prefabJson_.find(label); it != prefabJson_.end()) return it->second;
     std::string text;
     if (!ReadTextFile(file, text)) {
       Fail(Where{label, "", "", nullptr, "", nullptr}, "cannot read the file");
       return std::make_shared<JsonDocument>(JsonDocument::Parse("", label));
     }
-    std::shared_ptr<JsonDocument> doc = Parse(std::move(text), label);
+    std::shared_ptr<const JsonDocument> doc = Parse(std::move(text), label);
     if (!failed_) prefabJson_[label] = doc;
     return doc;
   }
@@ -586,9 +597,9 @@ class Loader final : public LoadContext {
   std::vector<Scope> scopes_;
   int scope_ = 0;
   std::vector<std::string> prefabStack_;
-  std::unordered_map<std::string, std::shared_ptr<JsonDocument>> prefabJson_;
+  std::unordered_map<std::string, std::shared_ptr<const JsonDocument>> prefabJson_;
   // Every file read, by its label, to tell the place of a problem.
-  std::unordered_map<std::string, std::shared_ptr<JsonDocument>> documents_;
+  std::unordered_map<std::string, std::shared_ptr<const JsonDocument>> documents_;
   const Json* fieldValue_ = nullptr;  // the value of the field being read
   const Json* madeFrom_ = nullptr;    // the floor plan object whose objects are being read
   std::deque<Json> expanded_;         // floor plans, expanded; alive while the load runs

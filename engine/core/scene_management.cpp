@@ -112,6 +112,7 @@ const SceneObject* Engine::LoadPrefab(std::string_view path) {
 void Engine::ForgetLoadedFiles() {
   Impl& m = *impl_;
   m.prefabs.clear();  // templates only: clones made from them are objects of their own
+  m.documents.clear();
   for (std::size_t i = 0; i < m.subsystems.size(); ++i) m.subsystems[i].second->ForgetFiles();
 }
 

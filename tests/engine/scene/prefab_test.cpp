@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tests/engine/scene/widget.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine::testing {
 namespace {
@@ -75,6 +76,32 @@ TEST(Prefabs, ResourcePrefabIsATemplateThatNeverLives) {
   EXPECT_EQ(f.engine->LoadPrefab("prefabs/none"), nullptr);
   EXPECT_EQ(f.engine->LoadPrefab("../scenes/first"), nullptr);
   EXPECT_EQ(f.diagnostics.warnings.size(), 2u);
+}
+
+// The engine keeps a parsed scene or prefab file only for a later load of the same text: a file
+// changed on disk between two loads is read again.
+TEST(Prefabs, AFileChangedBetweenLoadsIsReadAgain) {
+  ::test::TempDir content;
+  std::filesystem::create_directories(content / "prefabs");
+  TypeRegistry types;
+  types.Add<Widget>("Widget");
+  EngineConfig config;
+  config.contentDir = content.path();
+  Engine engine(std::move(config), types);
+  struct Step {
+    int count;         // the prefab's
+    std::string name;  // the instance's, in the scene's text
+  } const steps[] = {{1, "A"}, {1, "A"}, {7, "A"}, {7, "B"}, {2, "B"}};
+  for (const Step& s : steps) {
+    std::ofstream(content / "prefabs/crate.json")
+        << R"({"name": "Crate", "components": [{"type": "Widget", "count": )" << s.count << "}]}";
+    const LoadResult r = engine.LoadSceneFromText(
+        R"([{"prefab": "prefabs/crate", "name": ")" + s.name + R"("}])", "scenes/test.json");
+    ASSERT_TRUE(r.ok) << r.error.ToString();
+    const SceneObject* crate = engine.FindObject(s.name);
+    ASSERT_NE(crate, nullptr) << s.name;
+    EXPECT_EQ(crate->GetComponent<Widget>()->count, s.count) << s.name;
+  }
 }
 
 TEST(Resources, PathsStayInsideTheResourceFolder) {
