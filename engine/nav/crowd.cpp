@@ -27,6 +27,11 @@ constexpr float kFineLookAround = 8.0f, kCoarseLookAround = 2.5f;
 // The part of its top speed at which an agent counts as walking at full speed rather than
 // slowing down toward its target.
 constexpr float kFullSpeed = 0.999f;
+// Agents sit out updates that would leave them as they are only in a crowd this small (no more
+// than the neighbour grid hands out in one search) and only this far [Units: world units]
+// outside everyone's look-around.
+constexpr int kSitOutCrowd = 32;
+constexpr float kSitOutMargin = 0.5f;
 // [Units: s] how far ahead a large crowd's agent checks whether it closes on a neighbour; the
 // same horizon the velocity sampling looks ahead.
 constexpr float kClosingHorizon = 2.5f;
@@ -51,6 +56,21 @@ struct Crowd::Impl {
 
   std::vector<AgentParams> params;  // as given, by agent index
   bool large = false;
+  std::vector<int> used;  // the indices of the agents in the crowd, in no particular order
+
+  // An agent standing alone that the last update left exactly as it found it would be left so
+  // again (its update is a fixed point): such agents sit out the update (SitOut), which costs a
+  // standing agent as much as a walking one (its corridor, surroundings and neighbours
+  // searched). By agent index: whether the last update left it so and nothing was asked of it
+  // since, and how it stood before the update.
+  struct Standing {
+    bool still = false;
+    glm::vec3 position{0.0f};
+    dtPolyRef firstPoly = 0;
+    int pathCount = 0;
+  };
+  std::vector<Standing> standing;
+  std::vector<dtCrowdAgent*> sittingOut;  // during an update
 
   void Fill(dtCrowdAgentParams& out, const AgentParams& p) const {
     std::memset(&out, 0, sizeof(out));
@@ -89,7 +109,7 @@ struct Crowd::Impl {
   // distance of a neighbour; the others (alone, following at the same pace, standing) steer
   // straight at their next corner. Separation and collision apply to every agent.
   void GateAvoidance() {
-    for (int i = 0; i < capacity; ++i) {
+    for (const int i : used) {
       const dtCrowdAgent* a = Agent(i);
       if (!a) continue;
       bool want;
@@ -136,6 +156,65 @@ struct Crowd::Impl {
     }
     return false;
   }
+  // Standing and meaning to: held at zero velocity with no velocity left, no avoidance.
+  static bool AtRest(const dtCrowdAgent& a) {
+    const auto zero = [](const float* v) { return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f; };
+    return a.state == DT_CROWDAGENT_STATE_WALKING &&
+           a.targetState == DT_CROWDAGENT_TARGET_VELOCITY && zero(a.targetPos) && zero(a.vel) &&
+           zero(a.dvel) && zero(a.nvel) &&
+           (a.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) == 0;
+  }
+  // Whether no other agent is anywhere near either's look-around (with room for this update's
+  // moves), so that neither finds the other a neighbour.
+  bool Alone(int i, const dtCrowdAgent& a) const {
+    for (const int j : used) {
+      const dtCrowdAgent* b = j == i ? nullptr : Agent(j);
+      if (!b) continue;
+      const float reach =
+          std::max(a.params.collisionQueryRange, b->params.collisionQueryRange) + kSitOutMargin;
+      const float dx = a.npos[0] - b->npos[0], dz = a.npos[2] - b->npos[2];
+      if (dx * dx + dz * dz <= reach * reach) return false;
+    }
+    return true;
+  }
+  // Takes the agents whose update is a fixed point out of the crowd for this update; the rest
+  // of what their update would change (the time since their target was planned) is done here.
+  // Only in a crowd too small for the neighbour grid's searches to be cut short, where leaving
+  // out an agent that no one finds changes no one else's search.
+  void SitOut(float dt) {
+    sittingOut.clear();
+    for (const int i : used) {
+      dtCrowdAgent* a = crowd->getEditableAgent(i);
+      Standing& was = standing[static_cast<std::size_t>(i)];
+      if (!a || !a->active) continue;
+      const bool fixed = count <= kSitOutCrowd && was.still && AtRest(*a) &&
+                         was.position == V(a->npos) &&
+                         was.firstPoly == a->corridor.getFirstPoly() &&
+                         was.pathCount == a->corridor.getPathCount() && Alone(i, *a);
+      if (fixed) {
+        a->targetReplanTime += dt;
+        sittingOut.push_back(a);
+      } else {
+        was.still = false;
+        was.position = V(a->npos);
+        was.firstPoly = a->corridor.getFirstPoly();
+        was.pathCount = a->corridor.getPathCount();
+      }
+    }
+    for (dtCrowdAgent* a : sittingOut) a->active = false;
+  }
+  // Brings the agents back and notes which of the others the update left as it found them.
+  void SitIn() {
+    for (dtCrowdAgent* a : sittingOut) a->active = true;
+    for (const int i : used) {
+      const dtCrowdAgent* a = Agent(i);
+      Standing& was = standing[static_cast<std::size_t>(i)];
+      if (!a || was.still) continue;
+      was.still = AtRest(*a) && was.position == V(a->npos) &&
+                  was.firstPoly == a->corridor.getFirstPoly() &&
+                  was.pathCount == a->corridor.getPathCount();
+    }
+  }
   const dtCrowdAgent* Agent(int i) const {
     if (i < 0 || i >= capacity) return nullptr;
     const dtCrowdAgent* a = crowd->getAgent(i);
@@ -148,6 +227,9 @@ Crowd::Crowd(const NavMesh& mesh, int capacity) : impl_(std::make_unique<Impl>(m
   impl_->crowd.reset(dtAllocCrowd());
   impl_->crowd->init(impl_->capacity, kMaxAgentRadius, mesh.detourMesh());
   impl_->params.resize(static_cast<std::size_t>(impl_->capacity));
+  impl_->standing.resize(static_cast<std::size_t>(impl_->capacity));
+  impl_->used.reserve(static_cast<std::size_t>(impl_->capacity));
+  impl_->sittingOut.reserve(static_cast<std::size_t>(impl_->capacity));
   // Velocity sampling for avoiding one another: finer for the few people of a house, coarser
   // for large crowds.
   dtObstacleAvoidanceParams p;
@@ -181,6 +263,8 @@ int Crowd::Add(glm::vec3 position, const AgentParams& params, glm::vec3 placeExt
   const int index = impl_->crowd->addAgent(&placed->x, &p);
   if (index < 0) return -1;
   impl_->params[static_cast<std::size_t>(index)] = params;
+  impl_->standing[static_cast<std::size_t>(index)] = {};
+  impl_->used.push_back(index);
   ++impl_->count;
   impl_->Retune();
   return index;
@@ -189,6 +273,7 @@ int Crowd::Add(glm::vec3 position, const AgentParams& params, glm::vec3 placeExt
 void Crowd::Remove(int agent) {
   if (!impl_->Agent(agent)) return;
   impl_->crowd->removeAgent(agent);
+  std::erase(impl_->used, agent);
   --impl_->count;
   impl_->Retune();
 }
@@ -197,6 +282,7 @@ void Crowd::SetParams(int agent, const AgentParams& params) {
   if (!impl_->Agent(agent)) return;
   dtCrowdAgentParams p;
   impl_->params[static_cast<std::size_t>(agent)] = params;
+  impl_->standing[static_cast<std::size_t>(agent)].still = false;
   impl_->Fill(p, params);
   impl_->crowd->updateAgentParameters(agent, &p);
 }
@@ -209,19 +295,23 @@ bool Crowd::SetTarget(int agent, glm::vec3 target, glm::vec3 searchExtents) {
   float nearest[3];
   impl_->crowd->getNavMeshQuery()->findNearestPoly(&target.x, ext, &impl_->filter, &ref, nearest);
   if (!ref) return false;
+  impl_->standing[static_cast<std::size_t>(agent)].still = false;
   return impl_->crowd->requestMoveTarget(agent, ref, nearest);
 }
 
 void Crowd::Hold(int agent) {
   if (!impl_->Agent(agent)) return;
   const float zero[3] = {0.0f, 0.0f, 0.0f};
+  impl_->standing[static_cast<std::size_t>(agent)].still = false;
   impl_->crowd->requestMoveVelocity(agent, zero);
 }
 
 void Crowd::Update(float dt) {
   if (!(dt > 0.0f) || impl_->count == 0) return;
   impl_->GateAvoidance();
+  impl_->SitOut(dt);
   impl_->crowd->update(dt, nullptr);
+  impl_->SitIn();
 }
 
 AgentState Crowd::State(int agent) const {

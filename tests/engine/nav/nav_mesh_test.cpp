@@ -249,6 +249,32 @@ TEST(Crowd, TwoAgentsPassInACorridor) {
   EXPECT_GT(w.closest, 0.6f) << "they kept apart while passing";
 }
 
+// Someone standing a long while (whose updates change nothing while no one is near) is still
+// there for a walker heading straight at him: the walker steps around and neither is pushed
+// through the other; and he still walks off when sent.
+TEST(Crowd, AWalkerMeetsSomeoneStandingStill) {
+  Geometry g;
+  g.Floor();
+  auto mesh = NavMesh::Build(g.tris, BuildSettings{});
+  ASSERT_TRUE(mesh);
+  Crowd crowd(*mesh, 4);
+  const AgentParams p{0.4f, 1.8f, 3.0f, 8.0f};
+  const int stander = crowd.Add({0, 0, 0}, p, kExt);
+  const int walker = crowd.Add({-8, 0, 0.1f}, p, kExt);
+  ASSERT_TRUE(stander >= 0 && walker >= 0);
+  crowd.Hold(stander);
+  crowd.Hold(walker);
+  for (int frame = 0; frame < 60; ++frame) crowd.Update(1.0f / 60.0f);
+  const glm::vec3 stood = crowd.State(stander).position;
+  ASSERT_TRUE(crowd.SetTarget(walker, {8, 0, 0.1f}, kExt));
+  const Walk w = RunCrowd(crowd, {walker, stander}, {{8, 0, 0.1f}, stood}, 15.0f);
+  EXPECT_LT(glm::distance(crowd.State(walker).position, glm::vec3(8, 0, 0.1f)), 0.25f);
+  EXPECT_GT(w.closest, 0.6f) << "they kept apart";
+  ASSERT_TRUE(crowd.SetTarget(stander, {0, 0, 5}, kExt));
+  RunCrowd(crowd, {stander}, {{0, 0, 5}}, 5.0f);
+  EXPECT_LT(glm::distance(crowd.State(stander).position, glm::vec3(0, 0, 5)), 0.25f);
+}
+
 TEST(Crowd, AgentOffTheMeshIsNotAdded) {
   Geometry g;
   g.Floor();
