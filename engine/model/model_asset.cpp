@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -28,23 +29,34 @@ struct Failure {
 // ---- files outside the model: only inside its folder ----
 
 struct Folder {
-  fs::path root;  // weakly canonical, empty for "refuse every file"
+  fs::path given;  // as the caller named it, empty for "refuse every file"
+  // Weakly canonical, found when a file is first asked for (most models name none); empty when
+  // every file is refused.
+  std::optional<fs::path> root;
+  const fs::path& Root() {
+    if (!root) {
+      std::error_code ec;
+      root = given.empty() ? fs::path() : fs::weakly_canonical(given, ec);
+      if (ec) root->clear();
+    }
+    return *root;
+  }
 };
 
-std::optional<fs::path> Inside(const std::string& file, const Folder& folder) {
-  if (folder.root.empty() || file.empty() || file.find('\0') != std::string::npos)
-    return std::nullopt;
+std::optional<fs::path> Inside(const std::string& file, Folder& folder) {
+  const fs::path& root = folder.Root();
+  if (root.empty() || file.empty() || file.find('\0') != std::string::npos) return std::nullopt;
   std::error_code ec;
   fs::path real = fs::weakly_canonical(fs::path(file), ec);
   if (ec) return std::nullopt;
-  auto [end, _] = std::mismatch(folder.root.begin(), folder.root.end(), real.begin(), real.end());
-  if (end != folder.root.end()) return std::nullopt;
+  auto [end, _] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+  if (end != root.end()) return std::nullopt;
   if (!fs::is_regular_file(real, ec)) return std::nullopt;
   return real;
 }
 
 bool FileExists(const std::string& file, void* user) {
-  return Inside(file, *static_cast<const Folder*>(user)).has_value();
+  return Inside(file, *static_cast<Folder*>(user)).has_value();
 }
 
 std::string ExpandFilePath(const std::string& file, void*) {
@@ -53,7 +65,7 @@ std::string ExpandFilePath(const std::string& file, void*) {
 
 bool ReadWholeFile(std::vector<unsigned char>* out, std::string* err, const std::string& file,
                    void* user) {
-  std::optional<fs::path> real = Inside(file, *static_cast<const Folder*>(user));
+  std::optional<fs::path> real = Inside(file, *static_cast<Folder*>(user));
   if (!real) {
     if (err) *err += "refused to read '" + file + "': not a file in the model's folder\n";
     return false;
@@ -146,6 +158,10 @@ int ComponentBytes(int componentType) {
   }
 }
 
+// Places in the file ("meshes[1].primitives[0].attributes.POSITION") are put into words only
+// when something is wrong there: `what` is called for the text.
+using What = std::function<std::string()>;
+
 // The bytes of each element of accessor `index`, checked against its buffer.
 struct ElementView {
   const unsigned char* first = nullptr;
@@ -155,11 +171,14 @@ struct ElementView {
   int components = 0;
 };
 
-ElementView View(const tinygltf::Model& m, int index, const std::string& what) {
+ElementView View(const tinygltf::Model& m, int index, const What& what) {
   if (index < 0 || static_cast<std::size_t>(index) >= m.accessors.size())
-    throw Failure{what, fmt::format("accessor {} does not exist", index)};
+    throw Failure{what(), fmt::format("accessor {} does not exist", index)};
   const tinygltf::Accessor& a = m.accessors[static_cast<std::size_t>(index)];
-  const std::string where = fmt::format("accessors[{}]", index);
+  struct {
+    int index;
+    operator std::string() const { return fmt::format("accessors[{}]", index); }
+  } const where{index};
   if (a.sparse.isSparse) throw Failure{where, "sparse accessors are not supported"};
   ElementView v;
   v.componentType = a.componentType;
@@ -193,25 +212,25 @@ float ReadFloat(const unsigned char* p) {
 }
 
 std::vector<float> ReadFloats(const tinygltf::Model& m, int index, int components,
-                              const std::string& what) {
+                              const What& what) {
   ElementView v = View(m, index, what);
   if (v.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || v.components != components)
-    throw Failure{what, fmt::format("expected {} float{} per element", components,
-                                    components == 1 ? "" : "s")};
+    throw Failure{what(), fmt::format("expected {} float{} per element", components,
+                                      components == 1 ? "" : "s")};
   std::vector<float> out;
   out.reserve(v.count * static_cast<std::size_t>(components));
   for (std::size_t i = 0; i < v.count; ++i)
     for (int c = 0; c < components; ++c) {
       float f = ReadFloat(v.first + i * v.stride + static_cast<std::size_t>(c) * 4);
-      if (!std::isfinite(f)) throw Failure{what, fmt::format("element {} is not finite", i)};
+      if (!std::isfinite(f)) throw Failure{what(), fmt::format("element {} is not finite", i)};
       out.push_back(f);
     }
   return out;
 }
 
-std::vector<uint32_t> ReadIndices(const tinygltf::Model& m, int index, const std::string& what) {
+std::vector<uint32_t> ReadIndices(const tinygltf::Model& m, int index, const What& what) {
   ElementView v = View(m, index, what);
-  if (v.components != 1) throw Failure{what, "expected one index per element"};
+  if (v.components != 1) throw Failure{what(), "expected one index per element"};
   std::vector<uint32_t> out;
   out.reserve(v.count);
   for (std::size_t i = 0; i < v.count; ++i) {
@@ -233,7 +252,7 @@ std::vector<uint32_t> ReadIndices(const tinygltf::Model& m, int index, const std
         break;
       }
       default:
-        throw Failure{what, "indices must be unsigned bytes, shorts or ints"};
+        throw Failure{what(), "indices must be unsigned bytes, shorts or ints"};
     }
   }
   return out;
@@ -249,19 +268,24 @@ glm::quat Mirror(glm::quat q) {
 }
 
 ModelPrimitive ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p,
-                             const std::string& where) {
+                             const What& place) {
+  auto at = [&](const char* member) -> What {
+    return [&place, member] { return place() + member; };
+  };
   if (p.mode != TINYGLTF_MODE_TRIANGLES)
-    throw Failure{where, fmt::format("mode {}: only triangles (4) are drawn", p.mode)};
+    throw Failure{place(), fmt::format("mode {}: only triangles (4) are drawn", p.mode)};
   auto position = p.attributes.find("POSITION");
-  if (position == p.attributes.end()) throw Failure{where, "has no POSITION"};
+  if (position == p.attributes.end()) throw Failure{place(), "has no POSITION"};
   ModelPrimitive out;
-  std::vector<float> f = ReadFloats(m, position->second, 3, where + ".attributes.POSITION");
+  std::vector<float> f = ReadFloats(m, position->second, 3, at(".attributes.POSITION"));
+  out.positions.reserve(f.size() / 3);
   for (std::size_t i = 0; i + 2 < f.size(); i += 3)
     out.positions.push_back(Mirror(glm::vec3(f[i], f[i + 1], f[i + 2])));
   if (auto n = p.attributes.find("NORMAL"); n != p.attributes.end()) {
-    f = ReadFloats(m, n->second, 3, where + ".attributes.NORMAL");
+    f = ReadFloats(m, n->second, 3, at(".attributes.NORMAL"));
     if (f.size() != out.positions.size() * 3)
-      throw Failure{where + ".attributes.NORMAL", "count differs from POSITION's"};
+      throw Failure{place() + ".attributes.NORMAL", "count differs from POSITION's"};
+    out.normals.reserve(out.positions.size());
     for (std::size_t i = 0; i + 2 < f.size(); i += 3) {
       glm::vec3 normal = Mirror(glm::vec3(f[i], f[i + 1], f[i + 2]));
       float length = glm::length(normal);
@@ -269,38 +293,40 @@ ModelPrimitive ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive
     }
   }
   if (auto uv = p.attributes.find("TEXCOORD_0"); uv != p.attributes.end()) {
-    f = ReadFloats(m, uv->second, 2, where + ".attributes.TEXCOORD_0");
+    f = ReadFloats(m, uv->second, 2, at(".attributes.TEXCOORD_0"));
     if (f.size() != out.positions.size() * 2)
-      throw Failure{where + ".attributes.TEXCOORD_0", "count differs from POSITION's"};
+      throw Failure{place() + ".attributes.TEXCOORD_0", "count differs from POSITION's"};
     for (std::size_t i = 0; i + 1 < f.size(); i += 2) out.uvs.emplace_back(f[i], f[i + 1]);
   }
   if (p.indices >= 0) {
-    out.indices = ReadIndices(m, p.indices, where + ".indices");
+    out.indices = ReadIndices(m, p.indices, at(".indices"));
     for (std::size_t i = 0; i < out.indices.size(); ++i)
       if (out.indices[i] >= out.positions.size())
-        throw Failure{where + ".indices", fmt::format("index {} at {} is past the {} vertices",
-                                                      out.indices[i], i, out.positions.size())};
+        throw Failure{place() + ".indices", fmt::format("index {} at {} is past the {} vertices",
+                                                        out.indices[i], i, out.positions.size())};
   } else {
-    for (uint32_t i = 0; i < out.positions.size(); ++i) out.indices.push_back(i);
+    out.indices.resize(out.positions.size());
+    for (uint32_t i = 0; i < out.positions.size(); ++i) out.indices[i] = i;
   }
   if (out.indices.size() % 3 != 0)
-    throw Failure{where, fmt::format("{} indices do not make whole triangles", out.indices.size())};
+    throw Failure{place(),
+                  fmt::format("{} indices do not make whole triangles", out.indices.size())};
   // Mirroring turned every triangle inside out; turn it back.
   for (std::size_t i = 0; i + 2 < out.indices.size(); i += 3)
     std::swap(out.indices[i + 1], out.indices[i + 2]);
   if (p.material >= 0 && static_cast<std::size_t>(p.material) >= m.materials.size())
-    throw Failure{where, fmt::format("material {} does not exist", p.material)};
+    throw Failure{place(), fmt::format("material {} does not exist", p.material)};
   out.material = p.material;
   return out;
 }
 
-void ReadNodeTransform(const tinygltf::Node& n, ModelNode& out, const std::string& where) {
+void ReadNodeTransform(const tinygltf::Node& n, ModelNode& out, const What& where) {
   auto finite = [&](const std::vector<double>& v) {
     for (double d : v)
-      if (!std::isfinite(d)) throw Failure{where, "transform values must be finite"};
+      if (!std::isfinite(d)) throw Failure{where(), "transform values must be finite"};
   };
   if (!n.matrix.empty()) {
-    if (n.matrix.size() != 16) throw Failure{where + ".matrix", "expected 16 numbers"};
+    if (n.matrix.size() != 16) throw Failure{where() + ".matrix", "expected 16 numbers"};
     finite(n.matrix);
     glm::mat4 matrix;
     for (int c = 0; c < 4; ++c)
@@ -311,27 +337,27 @@ void ReadNodeTransform(const tinygltf::Node& n, ModelNode& out, const std::strin
     glm::vec3 scale, translation;
     glm::quat rotation;
     if (!glm::decompose(matrix, scale, rotation, translation, skew, perspective))
-      throw Failure{where + ".matrix", "is not a translation, rotation and scale"};
+      throw Failure{where() + ".matrix", "is not a translation, rotation and scale"};
     out.translation = Mirror(translation);
     out.rotation = Mirror(glm::normalize(rotation));
     out.scale = scale;
     return;
   }
   if (!n.translation.empty()) {
-    if (n.translation.size() != 3) throw Failure{where + ".translation", "expected 3 numbers"};
+    if (n.translation.size() != 3) throw Failure{where() + ".translation", "expected 3 numbers"};
     finite(n.translation);
     out.translation = Mirror(glm::vec3(n.translation[0], n.translation[1], n.translation[2]));
   }
   if (!n.rotation.empty()) {
-    if (n.rotation.size() != 4) throw Failure{where + ".rotation", "expected 4 numbers"};
+    if (n.rotation.size() != 4) throw Failure{where() + ".rotation", "expected 4 numbers"};
     finite(n.rotation);
     glm::quat q(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
                 static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2]));
-    if (!(glm::length(q) > 1e-6f)) throw Failure{where + ".rotation", "is not a rotation"};
+    if (!(glm::length(q) > 1e-6f)) throw Failure{where() + ".rotation", "is not a rotation"};
     out.rotation = Mirror(glm::normalize(q));
   }
   if (!n.scale.empty()) {
-    if (n.scale.size() != 3) throw Failure{where + ".scale", "expected 3 numbers"};
+    if (n.scale.size() != 3) throw Failure{where() + ".scale", "expected 3 numbers"};
     finite(n.scale);
     out.scale = glm::vec3(n.scale[0], n.scale[1], n.scale[2]);
   }
@@ -342,16 +368,16 @@ void ReadNodes(const tinygltf::Model& m, ModelAsset& out) {
   out.nodes.resize(m.nodes.size());
   for (std::size_t i = 0; i < m.nodes.size(); ++i) {
     const tinygltf::Node& n = m.nodes[i];
-    const std::string where = fmt::format("nodes[{}]", i);
+    const What where = [i] { return fmt::format("nodes[{}]", i); };
     ModelNode& node = out.nodes[i];
     node.name = n.name.empty() ? fmt::format("node{}", i) : n.name;
     if (node.name.find('/') != std::string::npos)
-      throw Failure{where, fmt::format("name '{}' holds a '/'", node.name)};
+      throw Failure{where(), fmt::format("name '{}' holds a '/'", node.name)};
     if (!names.insert(node.name).second)
-      throw Failure{where, fmt::format("a second node named '{}'", node.name)};
+      throw Failure{where(), fmt::format("a second node named '{}'", node.name)};
     ReadNodeTransform(n, node, where);
     if (n.mesh >= 0 && static_cast<std::size_t>(n.mesh) >= m.meshes.size())
-      throw Failure{where, fmt::format("mesh {} does not exist", n.mesh)};
+      throw Failure{where(), fmt::format("mesh {} does not exist", n.mesh)};
     node.mesh = n.mesh;
   }
   for (std::size_t i = 0; i < m.nodes.size(); ++i) {
@@ -430,8 +456,9 @@ void ReadMeshes(const tinygltf::Model& m, ModelAsset& out) {
     ModelMesh mesh;
     mesh.name = m.meshes[i].name;
     for (std::size_t p = 0; p < m.meshes[i].primitives.size(); ++p)
-      mesh.primitives.push_back(ReadPrimitive(m, m.meshes[i].primitives[p],
-                                              fmt::format("meshes[{}].primitives[{}]", i, p)));
+      mesh.primitives.push_back(ReadPrimitive(m, m.meshes[i].primitives[p], [i, p] {
+        return fmt::format("meshes[{}].primitives[{}]", i, p);
+      }));
     out.meshes.push_back(std::move(mesh));
   }
 }
@@ -447,7 +474,7 @@ void ReadClips(const tinygltf::Model& m, ModelAsset& out) {
       throw Failure{where, fmt::format("a second animation named '{}'", clip.name)};
     for (std::size_t c = 0; c < anim.channels.size(); ++c) {
       const tinygltf::AnimationChannel& ch = anim.channels[c];
-      const std::string at = fmt::format("{}.channels[{}]", where, c);
+      auto at = [&where, c] { return fmt::format("{}.channels[{}]", where, c); };
       if (ch.target_path == "weights") continue;  // morph targets are not used
       ModelChannel channel;
       int components = 3;
@@ -459,28 +486,29 @@ void ReadClips(const tinygltf::Model& m, ModelAsset& out) {
       } else if (ch.target_path == "scale") {
         channel.path = ModelChannelPath::Scale;
       } else {
-        throw Failure{at, fmt::format("unknown target path '{}'", ch.target_path)};
+        throw Failure{at(), fmt::format("unknown target path '{}'", ch.target_path)};
       }
       if (ch.target_node < 0 || static_cast<std::size_t>(ch.target_node) >= out.nodes.size())
-        throw Failure{at, fmt::format("node {} does not exist", ch.target_node)};
+        throw Failure{at(), fmt::format("node {} does not exist", ch.target_node)};
       channel.node = out.nodes[static_cast<std::size_t>(ch.target_node)].name;
       if (ch.sampler < 0 || static_cast<std::size_t>(ch.sampler) >= anim.samplers.size())
-        throw Failure{at, fmt::format("sampler {} does not exist", ch.sampler)};
+        throw Failure{at(), fmt::format("sampler {} does not exist", ch.sampler)};
       const tinygltf::AnimationSampler& s = anim.samplers[static_cast<std::size_t>(ch.sampler)];
-      const std::string sat = fmt::format("{}.samplers[{}]", where, ch.sampler);
+      auto sat = [&where, &ch] { return fmt::format("{}.samplers[{}]", where, ch.sampler); };
       if (s.interpolation == "LINEAR" || s.interpolation.empty())
         channel.interpolation = ModelInterpolation::Linear;
       else if (s.interpolation == "STEP")
         channel.interpolation = ModelInterpolation::Step;
       else
-        throw Failure{sat, fmt::format("interpolation '{}': LINEAR or STEP", s.interpolation)};
-      channel.times = ReadFloats(m, s.input, 1, sat + ".input");
+        throw Failure{sat(), fmt::format("interpolation '{}': LINEAR or STEP", s.interpolation)};
+      channel.times = ReadFloats(m, s.input, 1, [&sat] { return sat() + ".input"; });
       for (std::size_t k = 0; k < channel.times.size(); ++k)
         if (channel.times[k] < 0.0f || (k > 0 && channel.times[k] < channel.times[k - 1]))
-          throw Failure{sat + ".input", "key times must be positive and never decrease"};
-      std::vector<float> values = ReadFloats(m, s.output, components, sat + ".output");
+          throw Failure{sat() + ".input", "key times must be positive and never decrease"};
+      std::vector<float> values =
+          ReadFloats(m, s.output, components, [&sat] { return sat() + ".output"; });
       if (values.size() != channel.times.size() * static_cast<std::size_t>(components))
-        throw Failure{sat + ".output", "count differs from the input's"};
+        throw Failure{sat() + ".output", "count differs from the input's"};
       for (std::size_t k = 0; k < channel.times.size(); ++k) {
         const float* v = values.data() + k * static_cast<std::size_t>(components);
         switch (channel.path) {
@@ -493,7 +521,7 @@ void ReadClips(const tinygltf::Model& m, ModelAsset& out) {
           case ModelChannelPath::Rotation: {
             glm::quat q(v[3], v[0], v[1], v[2]);
             if (!(glm::length(q) > 1e-6f))
-              throw Failure{sat + ".output", fmt::format("key {} is not a rotation", k)};
+              throw Failure{sat() + ".output", fmt::format("key {} is not a rotation", k)};
             q = Mirror(glm::normalize(q));
             channel.values.emplace_back(q.x, q.y, q.z, q.w);
             break;
@@ -553,19 +581,14 @@ ModelResult ParseModel(std::span<const unsigned char> bytes, const std::string& 
   auto fail = [&](const std::string& what) { return ModelResult{nullptr, label + ": " + what}; };
   if (bytes.empty()) return fail("the file is empty");
   if (bytes.size() > kMaxFileBytes) return fail("the file is too large");
-  Folder root;
-  if (!folder.empty()) {
-    std::error_code ec;
-    root.root = fs::weakly_canonical(folder, ec);
-    if (ec) root.root.clear();
-  }
+  Folder root{folder, std::nullopt};
   tinygltf::TinyGLTF loader;
   loader.SetImageLoader(&KeepImageBytes, nullptr);
   loader.SetFsCallbacks({&FileExists, &ExpandFilePath, &ReadWholeFile, &WriteWholeFile, &root});
   tinygltf::Model m;
   std::string err, warn;
   const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
-  const std::string base = root.root.string();
+  const std::string base = folder.string();
   bool ok = false;
   try {
     ok = binary ? loader.LoadBinaryFromMemory(&m, &err, &warn, bytes.data(),
