@@ -282,6 +282,7 @@ BenchResult RunBenchWorkload(const BenchOptions& options) {
   for (int i = 0; i < kBenchWarmupFrames; ++i) world.Step(kFrame);
   std::vector<double> frameMicroseconds;
   frameMicroseconds.reserve(static_cast<size_t>(options.frames));
+  if (options.beforeTimedFrames) options.beforeTimedFrames();
   const engine::AllocationMeter allocations;
   for (int i = 0; i < options.frames; ++i) {
     if (i % 60 == 0) report(fmt::format("frame {} of {}", i, options.frames));

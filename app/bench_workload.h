@@ -6,6 +6,7 @@
 // through all the loot. After 60 warm-up frames, each timed frame is one 1/60 s engine frame
 // with one physics step.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -18,6 +19,9 @@ struct BenchOptions {
   // When set, a large workload (kBenchProgressResidents residents or more) reports how far it
   // has come here: every kBenchProgressResidents residents placed and every 60 frames.
   std::ostream* progress = nullptr;
+  // When set, called once after the warm-up, just before the first timed frame (a tool starts
+  // recording what the timed frames allocate).
+  std::function<void()> beforeTimedFrames;
 };
 
 struct BenchResult {

@@ -13,14 +13,20 @@
 namespace {
 
 thread_local uint64_t t_allocations = 0;
+thread_local engine::AllocationObserver t_observer = nullptr;
+
+void Count(std::size_t size) {
+  ++t_allocations;
+  if (t_observer) t_observer(size);
+}
 
 void* Allocate(std::size_t size) {
-  ++t_allocations;
+  Count(size);
   return std::malloc(size ? size : 1);
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t align) {
-  ++t_allocations;
+  Count(size);
   const auto a = static_cast<std::size_t>(align);
   // aligned_alloc wants a size that is a multiple of the alignment.
   const std::size_t rounded = (size + a - 1) / a * a;
@@ -32,6 +38,9 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 namespace engine {
 uint64_t AllocationCount() {
   return t_allocations;
+}
+void SetAllocationObserver(AllocationObserver observer) {
+  t_observer = observer;
 }
 }  // namespace engine
 
