@@ -1,5 +1,8 @@
-// Deep copies of object trees through the reflection tables.
-#include <unordered_map>
+// Deep copies of object trees through the reflection tables. The copy's working lists are kept
+// by the engine between clones, and names and component lists come from the spares of freed
+// objects, so a clone made over and over (a sound's player) reaches the heap only while those
+// stores grow.
+#include <algorithm>
 
 #include "engine/core/engine_internals.h"
 
@@ -8,28 +11,34 @@ namespace {
 
 using EI = EngineInternals;
 
+// Originals and their copies, sorted by original once the copy is made.
 class TreeCloneMap final : public CloneMap {
  public:
+  explicit TreeCloneMap(std::vector<std::pair<const Object*, Object*>>& pairs) : pairs_(pairs) {}
+  void Add(const Object* original, Object* copy) { pairs_.emplace_back(original, copy); }
+  void Seal() { std::sort(pairs_.begin(), pairs_.end()); }
   Object* Find(const Object* original) const override {
     if (!original) return nullptr;
-    auto it = map.find(original);
-    return it == map.end() ? nullptr : it->second;
+    auto it = std::lower_bound(
+        pairs_.begin(), pairs_.end(), original,
+        [](const std::pair<const Object*, Object*>& p, const Object* o) { return p.first < o; });
+    return it != pairs_.end() && it->first == original ? it->second : nullptr;
   }
-  std::unordered_map<const Object*, Object*> map;
+
+ private:
+  std::vector<std::pair<const Object*, Object*>>& pairs_;
 };
 
 struct Copier {
-  Engine& engine;
-  const TypeRegistry& types;
+  Engine::Impl& impl;
   Diagnostics& diagnostics;
-  ObjectTree tree;
-  TreeCloneMap map;
-  std::vector<std::pair<Component*, const TypeInfo*>> components;
+  Engine::Impl::CloneScratch& scratch;
+  TreeCloneMap map{scratch.map};
 
-  SceneObject* Copy(const SceneObject& src, SceneObject* parent) {
-    auto owned = std::make_unique<SceneObject>(engine, src.name());
+  SceneObject* Copy(const SceneObject& src, SceneObject* parent, std::string_view suffix) {
+    auto owned = std::make_unique<SceneObject>(impl.self, EI::SpareName(impl, src.name(), suffix));
     SceneObject* o = owned.get();
-    tree.objects.push_back(std::move(owned));
+    scratch.tree.objects.push_back(std::move(owned));
     o->SetTag(src.tag());
     o->SetLayer(src.layer());
     o->SetStatic(src.isStatic());
@@ -39,11 +48,12 @@ struct Copier {
     t.SetLocalRotation(src.transform().localRotation());
     t.SetLocalScale(src.transform().localScale());
     if (parent) t.SetParent(&parent->transform(), false);
-    map.map[&src] = o;
+    map.Add(&src, o);
 
+    EI::UseSpareComponentList(impl, *o);
     for (const auto& c : src.components()) {
       if (c->isDestroyed()) continue;
-      const TypeInfo* info = types.Of(*c);
+      const TypeInfo* info = impl.types.Of(*c);
       if (!info || !info->create) {
         diagnostics.Warn("Clone: a component of '" + src.path() +
                          "' has no registered type and is left out");
@@ -52,12 +62,13 @@ struct Copier {
       std::unique_ptr<Component> copy = info->create();
       EI::SetEnabledRaw(*copy, EI::EnabledRaw(*c));
       for (const FieldInfo& f : info->fields) f.copy(*c, *copy);
-      map.map[c.get()] = copy.get();
-      components.emplace_back(copy.get(), info);
+      map.Add(c.get(), copy.get());
+      scratch.components.emplace_back(copy.get(), info);
       EI::AttachRaw(*o, std::move(copy));
     }
+    if (!src.transform().children().empty()) EI::UseSpareChildList(impl, *o);
     for (const Transform* child : src.transform().children())
-      if (!child->object().isDestroyed()) Copy(child->object(), o);
+      if (!child->object().isDestroyed()) Copy(child->object(), o, {});
     return o;
   }
 };
@@ -66,15 +77,21 @@ struct Copier {
 
 SceneObject& Engine::Clone(const SceneObject& original, SceneObject* parent) {
   Impl& m = *impl_;
-  Copier copier{*this, m.types, *m.services.diagnostics, {}, {}, {}};
-  SceneObject* root = copier.Copy(original, nullptr);
-  root->SetName(original.name() + "(Clone)");
+  // Taken for this clone: a clone started by a hook of this one's finds the store empty.
+  Impl::CloneScratch scratch = std::move(m.cloneScratch);
+  Copier copier{m, *m.services.diagnostics, scratch};
+  SceneObject* root = copier.Copy(original, nullptr, "(Clone)");
+  copier.map.Seal();
   // References into the copied tree now point at the copies; the rest stay as they were.
-  for (auto& [component, info] : copier.components)
+  for (auto& [component, info] : scratch.components)
     for (const FieldInfo& f : info->fields) f.remap(*component, copier.map);
 
-  copier.tree.roots = {root};
-  EI::AdoptTree(m, copier.tree);
+  scratch.tree.roots.assign(1, root);
+  EI::AdoptTree(m, scratch.tree);
+  scratch.tree.roots.clear();
+  scratch.map.clear();
+  scratch.components.clear();
+  m.cloneScratch = std::move(scratch);
   if (parent && EI::InWorld(*parent) && !parent->isDestroyed())
     root->transform().SetParent(&parent->transform(), false);
   EI::SyncSubtree(m, *root);

@@ -108,6 +108,34 @@ void EngineInternals::AttachRaw(SceneObject& o, std::unique_ptr<Component> c) {
   o.components_.push_back(std::move(c));
 }
 
+namespace {
+constexpr std::size_t kMostSpares = 64;
+}  // namespace
+
+std::string EngineInternals::SpareName(Engine::Impl& impl, std::string_view name,
+                                       std::string_view suffix) {
+  std::string out;
+  if (!impl.spareNames.empty()) {
+    out = std::move(impl.spareNames.back());
+    impl.spareNames.pop_back();
+  }
+  out.assign(name);
+  out.append(suffix);
+  return out;
+}
+
+void EngineInternals::UseSpareComponentList(Engine::Impl& impl, SceneObject& o) {
+  if (!o.components_.empty() || impl.spareComponentLists.empty()) return;
+  o.components_ = std::move(impl.spareComponentLists.back());
+  impl.spareComponentLists.pop_back();
+}
+
+void EngineInternals::UseSpareChildList(Engine::Impl& impl, SceneObject& o) {
+  if (!o.transform_.children_.empty() || impl.spareChildLists.empty()) return;
+  o.transform_.children_ = std::move(impl.spareChildLists.back());
+  impl.spareChildLists.pop_back();
+}
+
 void EngineInternals::AdoptTree(Engine::Impl& impl, ObjectTree& tree) {
   for (auto& owned : tree.objects) {
     EnterWorld(impl, *owned);
@@ -236,6 +264,22 @@ void EngineInternals::FreeDestroyed(Engine::Impl& impl) {
   // Destructors run after the world lists are consistent again.
   ++impl.walkDepth;
   doomedC.clear();
+  for (auto& o : doomedO) {
+    // As the object's destructor would, its components go first.
+    o->components_.clear();
+    if (o->components_.capacity() > 0 && impl.spareComponentLists.size() < kMostSpares)
+      impl.spareComponentLists.push_back(std::move(o->components_));
+    if (o->name_.capacity() > std::string().capacity() && impl.spareNames.size() < kMostSpares)
+      impl.spareNames.push_back(std::move(o->name_));
+    auto& children = o->transform_.children_;
+    if (children.capacity() > 0 && impl.spareChildLists.size() < kMostSpares) {
+      // Unlinked as the destructor would: the children do not reach back for a freed parent.
+      for (Transform* child : children) child->parent_ = nullptr;
+      children.clear();
+      impl.spareChildLists.push_back(std::move(children));
+    }
+    o.reset();
+  }
   doomedO.clear();
   --impl.walkDepth;
 }

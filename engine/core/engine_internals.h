@@ -93,6 +93,18 @@ struct Engine::Impl {
 
   std::vector<std::unique_ptr<SceneObject>> doomedObjects;  // reused while freeing
   std::vector<std::unique_ptr<Component>> doomedComponents;
+
+  // Kept from freed objects for the next ones made: names longer than a string holds in place,
+  // component lists with room. A clone takes its working lists from here.
+  std::vector<std::string> spareNames;
+  std::vector<std::vector<std::unique_ptr<Component>>> spareComponentLists;
+  std::vector<std::vector<Transform*>> spareChildLists;
+  struct CloneScratch {
+    ObjectTree tree;
+    std::vector<std::pair<const Object*, Object*>> map;
+    std::vector<std::pair<Component*, const TypeInfo*>> components;
+  };
+  CloneScratch cloneScratch;
   bool inEndPhase = false;  // phase 8 of Step, outside any callback
 
   bool inStep() const { return phase >= 0; }
@@ -144,6 +156,12 @@ class EngineInternals {
   // World membership and lifecycle.
   // Attaches without running hooks (objects being loaded or cloned, templates).
   static void AttachRaw(SceneObject& o, std::unique_ptr<Component> c);
+  // `name` + `suffix` in a spare name's storage when there is one.
+  static std::string SpareName(Engine::Impl& impl, std::string_view name, std::string_view suffix);
+  // Gives an object without components a spare (empty) component list, when there is one.
+  static void UseSpareComponentList(Engine::Impl& impl, SceneObject& o);
+  // Gives an object without children a spare (empty) child list, when there is one.
+  static void UseSpareChildList(Engine::Impl& impl, SceneObject& o);
   // Moves a loaded or cloned tree into the world (no hooks yet).
   static void AdoptTree(Engine::Impl& impl, ObjectTree& tree);
   // Brings every component of `root`'s subtree in line with its active/enabled state:

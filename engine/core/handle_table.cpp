@@ -1,9 +1,13 @@
 #include <vector>
 
+#include "engine/core/internal/block_pool.h"
 #include "engine/core/object.h"
 
 namespace engine {
 namespace {
+
+// Scene objects and components are up to a few hundred bytes.
+thread_local internal::BlockPool<32, 32> t_objectMemory;
 
 struct Slot {
   Object* object = nullptr;
@@ -23,6 +27,14 @@ Table& table() {
 }
 
 }  // namespace
+
+void* Object::operator new(std::size_t size) {
+  return t_objectMemory.Allocate(size);
+}
+
+void Object::operator delete(void* object, std::size_t size) noexcept {
+  t_objectMemory.Free(object, size);
+}
 
 ObjectId HandleTable::Register(Object* object) {
   Table& t = table();

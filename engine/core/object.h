@@ -8,6 +8,7 @@
 // static facades) that outlives any one scene and must still resolve safely to null.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 namespace engine {
@@ -38,6 +39,17 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   ObjectId id() const { return id_; }
+
+  // Objects take their memory from a per-thread pool of blocks by size, so a game that makes and
+  // destroys the same kinds of objects every so often (a clone for each sound) reuses it.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* object, std::size_t size) noexcept;
+  static void* operator new(std::size_t size, std::align_val_t align) {
+    return ::operator new(size, align);
+  }
+  static void operator delete(void* object, std::size_t, std::align_val_t align) noexcept {
+    ::operator delete(object, align);
+  }
 
  private:
   ObjectId id_;

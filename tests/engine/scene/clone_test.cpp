@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/platform/allocation_count.h"
 #include "tests/engine/scene/widget.h"
 
 namespace engine::testing {
@@ -79,6 +80,43 @@ TEST(Clone, OfAnInactiveObjectWaitsForActivation) {
   EXPECT_FALSE(copy.GetComponent<Widget>()->created);
   copy.SetActive(true);
   EXPECT_TRUE(copy.GetComponent<Widget>()->created);
+}
+
+// A clone made and destroyed over and over (as a sound's player is for each play) takes its
+// memory, name and lists from what the earlier ones left, and each copy is still exact: names
+// from reused storage, references into the copy, the copied fields.
+TEST(Clone, MadeOverAndOverAllocatesNothingOnceWarmAndStaysExact) {
+  SceneFixture f;
+  f.Load(R"([
+    {"name": "A player with a name longer than a string holds in place",
+     "components": [{"type": "Widget", "count": 7,
+                     "peer": "A player with a name longer than a string holds in place/Part with a long name too"}],
+     "children": [{"name": "Part with a long name too", "components": [{"type": "Widget"}]}]}
+  ])");
+  const SceneObject& original =
+      *f.engine->FindObject("A player with a name longer than a string holds in place");
+  uint64_t allocations = 0;
+  for (int round = 0; round < 4; ++round) {
+    const AllocationMeter meter;
+    for (int i = 0; i < 20; ++i) {
+      SceneObject& copy = f.engine->Clone(original);
+      ASSERT_EQ(copy.name().size(), original.name().size() + 7);
+      ASSERT_TRUE(copy.name().starts_with(original.name()) && copy.name().ends_with("(Clone)"));
+      ASSERT_EQ(copy.transform().childCount(), 1);
+      const SceneObject& part = copy.transform().GetChild(0)->object();
+      ASSERT_EQ(part.name(), "Part with a long name too");
+      const Widget& w = *copy.GetComponent<Widget>();
+      ASSERT_EQ(w.count, 7);
+      ASSERT_EQ(w.peer.get(), part.GetComponent<Widget>());
+      f.engine->Destroy(copy);
+      f.engine->Step(1.0f / 60.0f);
+    }
+    allocations = meter.count();  // the last round's
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "object memory comes from the heap under AddressSanitizer";
+#endif
+  EXPECT_EQ(allocations, 0u);
 }
 
 }  // namespace
