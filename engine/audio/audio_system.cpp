@@ -52,6 +52,12 @@ AudioClipRef AudioSystem::LoadClip(std::string_view resourcePath) {
   return TryLoadClip(resourcePath).clip;
 }
 
+AudioClipRef AudioSystem::LoadClip(std::string_view folder, std::string_view name) {
+  joined_.assign(folder);
+  joined_.append(name);
+  return TryLoadClip(joined_).clip;
+}
+
 void RegisterAudioTypes(TypeRegistry& types) {
   types.Add<AudioSource>("AudioSource");
 }
@@ -74,6 +80,13 @@ AudioClipRef LoadAudioClip(Engine& engine, std::string_view resourcePath) {
     return nullptr;
   }
   return r.clip;
+}
+
+AudioClipRef LoadAudioClip(Engine& engine, std::string_view folder, std::string_view name) {
+  if (AudioSystem* audio = engine.Get<AudioSystem>()) return audio->LoadClip(folder, name);
+  std::string path(folder);
+  path += name;
+  return LoadAudioClip(engine, path);
 }
 
 }  // namespace engine

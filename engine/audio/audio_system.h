@@ -25,6 +25,8 @@ class AudioSystem final : public Subsystem {
   // The clip at a resource path ("Sounds/door"), or null when no file is there (silent) or the
   // file cannot be decoded (reported once on the diagnostics).
   AudioClipRef LoadClip(std::string_view resourcePath);
+  // The same for the path `folder` + `name` ("Sounds/", "door"), joined in a kept buffer.
+  AudioClipRef LoadClip(std::string_view folder, std::string_view name);
   // The same with the reason: error is "" for a path that names no file.
   AudioClipResult TryLoadClip(std::string_view resourcePath);
   void ForgetFiles() override { clips_.clear(); }
@@ -37,6 +39,7 @@ class AudioSystem final : public Subsystem {
   std::unique_ptr<NullAudioOutput> nullOutput_;
   AudioOutput* output_;
   std::map<std::string, AudioClipResult, std::less<>> clips_;
+  std::string joined_;  // LoadClip's path
 };
 
 // Registers AudioSource.
@@ -46,5 +49,7 @@ AudioSystem& AddAudioSystem(Engine& engine, AudioOutput* output = nullptr);
 // The clip at a resource path through the engine's audio subsystem (loaded directly, uncached,
 // when the engine has none).
 AudioClipRef LoadAudioClip(Engine& engine, std::string_view resourcePath);
+// The same for the path `folder` + `name`.
+AudioClipRef LoadAudioClip(Engine& engine, std::string_view folder, std::string_view name);
 
 }  // namespace engine

@@ -68,8 +68,13 @@ std::string ParseMaterial(const json& j, Material& m) {
 
 }  // namespace
 
+// Existing entries are changed in place: switching a material back and forth (a wall fading out
+// of the way) then allocates nothing.
 void Material::SetOverrideTag(std::string_view tag, std::string_view value) {
-  tags_.insert_or_assign(std::string(tag), std::string(value));
+  if (auto it = tags_.find(tag); it != tags_.end())
+    it->second.assign(value);
+  else
+    tags_.emplace(std::string(tag), std::string(value));
 }
 
 std::string Material::GetTag(std::string_view tag, std::string_view fallback) const {
@@ -78,7 +83,10 @@ std::string Material::GetTag(std::string_view tag, std::string_view fallback) co
 }
 
 void Material::SetInt(std::string_view property, int32_t value) {
-  ints_.insert_or_assign(std::string(property), value);
+  if (auto it = ints_.find(property); it != ints_.end())
+    it->second = value;
+  else
+    ints_.emplace(std::string(property), value);
 }
 
 int32_t Material::GetInt(std::string_view property) const {
@@ -89,7 +97,10 @@ int32_t Material::GetInt(std::string_view property) const {
 }
 
 void Material::SetFloat(std::string_view property, float value) {
-  floats_.insert_or_assign(std::string(property), value);
+  if (auto it = floats_.find(property); it != floats_.end())
+    it->second = value;
+  else
+    floats_.emplace(std::string(property), value);
 }
 
 float Material::GetFloat(std::string_view property) const {
@@ -102,12 +113,19 @@ bool Material::HasProperty(std::string_view property) const {
   return ints_.contains(property) || floats_.contains(property);
 }
 
+// A keyword switched off keeps its entry among the off ones, so switching it on again moves the
+// entry back instead of making a new one.
 void Material::EnableKeyword(std::string_view keyword) {
-  keywords_.emplace(keyword);
+  if (keywords_.contains(keyword)) return;
+  if (auto it = offKeywords_.find(keyword); it != offKeywords_.end())
+    keywords_.insert(offKeywords_.extract(it));
+  else
+    keywords_.emplace(keyword);
 }
 
 void Material::DisableKeyword(std::string_view keyword) {
-  if (auto it = keywords_.find(keyword); it != keywords_.end()) keywords_.erase(it);
+  if (auto it = keywords_.find(keyword); it != keywords_.end())
+    offKeywords_.insert(keywords_.extract(it));
 }
 
 bool Material::IsKeywordEnabled(std::string_view keyword) const {

@@ -65,6 +65,7 @@ class Material {
   std::map<std::string, int32_t, std::less<>> ints_;
   std::map<std::string, float, std::less<>> floats_;
   std::set<std::string, std::less<>> keywords_;
+  std::set<std::string, std::less<>> offKeywords_;  // switched off since; kept for reuse
   int renderQueue_ = kShaderDefaultQueue;
 };
 

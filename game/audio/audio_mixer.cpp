@@ -32,14 +32,14 @@ void AudioMixer::init(engine::Ref<engine::SceneObject> _audio,
   music = _music;
 }
 
-void AudioMixer::Play(const std::string& name) {
+void AudioMixer::Play(std::string_view name) {
   if (AudioPlay* player = Player()) {
     player->Pitch = 1.0f;
     player->Play(name);
   }
 }
 
-void AudioMixer::Play(const std::string& name, bool rndPitch) {
+void AudioMixer::Play(std::string_view name, bool rndPitch) {
   if (AudioPlay* player = Player()) {
     player->rndPitch = rndPitch;
     player->Play(name);
@@ -53,18 +53,18 @@ void AudioMixer::Play(const std::vector<std::string>& name, bool rndPitch) {
   player->Play(*Pick(*player, name));
 }
 
-void AudioMixer::Play(const std::string& name, bool rndPitch, float volume) {
+void AudioMixer::Play(std::string_view name, bool rndPitch, float volume) {
   if (AudioPlay* player = Player()) {
     player->rndPitch = rndPitch;
     player->Play(name, volume);
   }
 }
 
-void AudioMixer::Play(const std::string& name, float volume) {
+void AudioMixer::Play(std::string_view name, float volume) {
   if (AudioPlay* player = Player()) player->Play(name, volume);
 }
 
-void AudioMixer::Play(const std::string& name, float volume, int32_t priority) {
+void AudioMixer::Play(std::string_view name, float volume, int32_t priority) {
   if (AudioPlay* player = Player()) player->Play(name, volume, priority);
 }
 

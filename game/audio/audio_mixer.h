@@ -9,6 +9,7 @@
 // operation does nothing. The array overloads given an empty array play nothing.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -27,14 +28,14 @@ class AudioMixer {
   static void init(engine::Ref<engine::SceneObject> _audio,
                    engine::Ref<engine::SceneObject> _music);
   // Natural pitch (the player's Pitch is set to 1 first).
-  static void Play(const std::string& name);
-  static void Play(const std::string& name, bool rndPitch);
+  static void Play(std::string_view name);
+  static void Play(std::string_view name, bool rndPitch);
   // One name from the array, every index equally likely.
   static void Play(const std::vector<std::string>& name, bool rndPitch);
-  static void Play(const std::string& name, bool rndPitch, float volume);
+  static void Play(std::string_view name, bool rndPitch, float volume);
   // volume 0 or less plays at full volume.
-  static void Play(const std::string& name, float volume);
-  static void Play(const std::string& name, float volume, int32_t priority);
+  static void Play(std::string_view name, float volume);
+  static void Play(std::string_view name, float volume, int32_t priority);
   static void Play(const std::vector<std::string>& name, float volumes);
   // Stops the standing effects player's own audio source.
   static void StopMusic();

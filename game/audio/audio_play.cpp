@@ -6,6 +6,7 @@
 #include "engine/core/reflection.h"
 #include "engine/scene/scene_object.h"
 #include "game/audio/audio_mixer.h"
+#include "game/audio/sound_clips.h"
 
 namespace game::audio {
 
@@ -18,11 +19,22 @@ constexpr float kMaxRandomPitch = 150.0f;
 // very component is found even on an object with several players.
 std::size_t IndexOf(const AudioPlay& self) {
   std::size_t index = 0;
-  for (AudioPlay* play : self.object().GetComponents<AudioPlay>()) {
+  for (const auto& c : self.object().components()) {
+    const AudioPlay* play = c->isDestroyed() ? nullptr : engine::ComponentCast<AudioPlay>(c.get());
+    if (!play) continue;
     if (play == &self) return index;
     ++index;
   }
   return 0;
+}
+
+// The `index`th AudioPlay of `object` (as IndexOf counts), or null.
+AudioPlay* PlayAt(const engine::SceneObject& object, std::size_t index) {
+  for (const auto& c : object.components()) {
+    AudioPlay* play = c->isDestroyed() ? nullptr : engine::ComponentCast<AudioPlay>(c.get());
+    if (play && index-- == 0) return play;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -47,10 +59,15 @@ void AudioPlay::Reflect(engine::TypeBuilder<AudioPlay>& t) {
 void AudioPlay::OnStart() {
   source = object().GetComponent<engine::AudioSource>();
   if (!main) return;
-  if (music)
+  if (music) {
     AudioMixer::music = &object();
-  else
+  } else {
     AudioMixer::audio = &object();
+    // The effects are read now, with the level, rather than at their first play in it (an
+    // engine without an audio system keeps no clips: it reads each at its play).
+    if (auto* clips = engine().Get<engine::AudioSystem>())
+      for (const char* clip : kSoundClips) clips->LoadClip("Sounds/", clip);
+  }
 }
 
 void AudioPlay::OnFrame() {
@@ -59,34 +76,34 @@ void AudioPlay::OnFrame() {
   if (!playing || !playing->isPlaying()) engine().Destroy(object());
 }
 
-void AudioPlay::Play(const std::string& name) {
+void AudioPlay::Play(std::string_view name) {
   PlayOnClone(name, nullptr, nullptr);
 }
 
-void AudioPlay::Play(const std::string& name, float vol) {
+void AudioPlay::Play(std::string_view name, float vol) {
   PlayOnClone(name, &vol, nullptr);
 }
 
-void AudioPlay::Play(const std::string& name, float vol, int32_t prio) {
+void AudioPlay::Play(std::string_view name, float vol, int32_t prio) {
   PlayOnClone(name, &vol, &prio);
 }
 
-void AudioPlay::PlayOnClone(const std::string& name, const float* vol, const int32_t* prio) {
+void AudioPlay::PlayOnClone(std::string_view name, const float* vol, const int32_t* prio) {
   engine::SceneObject& self = object();
   // A clone of an inactive player could never start nor end: it would only pile up.
   if (self.activeInHierarchy() && isEnabled()) {
     engine::SceneObject& clone = engine().Clone(self, nullptr);
     clone.transform().SetPosition(self.transform().position());
     clone.transform().SetRotation(self.transform().rotation());
-    const auto plays = clone.GetComponents<AudioPlay>();
-    const std::size_t index = IndexOf(*this);
-    AudioPlay* copy = index < plays.size() ? plays[index] : nullptr;
+    AudioPlay* copy = PlayAt(clone, IndexOf(*this));
     ++coutPlays;
     if (copy) {
       copy->main.Reset();
       if (vol) copy->volume = *vol;
       if (prio) copy->priority = *prio;
-      copy->StartSequence(copy->StartPlay(name));
+      // What StartPlay does, called straight: that sequence ends in its first step, which a
+      // started sequence runs at once.
+      copy->StartClip(name, true);
     }
   }
   rndPitch = false;
@@ -98,14 +115,14 @@ engine::Sequence AudioPlay::StartPlay(std::string name) {
   co_return;
 }
 
-void AudioPlay::StartClip(const std::string& name, bool oneShot) {
+void AudioPlay::StartClip(std::string_view name, bool oneShot) {
   source = object().GetComponent<engine::AudioSource>();
   engine::AudioSource* out = source.get();
   if (!out) {
     startplay = oneShot;  // nothing to play: a clone goes away at its next frame
     return;
   }
-  out->SetClip(engine::LoadAudioClip(engine(), "Sounds/" + name));
+  out->SetClip(engine::LoadAudioClip(engine(), "Sounds/", name));
   float level = 0.0f;
   if (set == value::on) {
     level = 1.0f;
@@ -123,7 +140,7 @@ void AudioPlay::Check() {
   if (engine::AudioSource* out = source.get()) out->SetVolume(set == value::off ? 0.0f : 1.0f);
 }
 
-void AudioPlay::PlayOwn(const std::string& name, bool loopClip) {
+void AudioPlay::PlayOwn(std::string_view name, bool loopClip) {
   const bool oneShotLoop = loop;
   loop = loopClip;
   Pitch = 1.0f;

@@ -8,6 +8,7 @@
 // are the standing player's at the moment of the play.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -41,9 +42,9 @@ class AudioPlay : public engine::Behaviour {
   value set = value::on;        // on/off switch of this player
 
   // Clones this object and starts the clip on the clone; then resets rndPitch and Pitch here.
-  void Play(const std::string& name);
-  void Play(const std::string& name, float vol);
-  void Play(const std::string& name, float vol, int32_t priority);
+  void Play(std::string_view name);
+  void Play(std::string_view name, float vol);
+  void Play(std::string_view name, float vol, int32_t priority);
   // Loads "Sounds/" + name onto this object's source and starts it (run on the clone).
   engine::Sequence StartPlay(std::string name);
   // Applies `set` to the source: off gives volume 0, on volume 1.
@@ -51,7 +52,7 @@ class AudioPlay : public engine::Behaviour {
 
   // Plays `name` on this object's own source without marking it for self-destruction, looping
   // when asked; the `loop` flag is left as it was, so later clones still play once.
-  void PlayOwn(const std::string& name, bool loopClip);
+  void PlayOwn(std::string_view name, bool loopClip);
 
   static void Reflect(engine::TypeBuilder<AudioPlay>& t);
 
@@ -61,9 +62,9 @@ class AudioPlay : public engine::Behaviour {
 
  private:
   // Clones this object and starts `name` on the clone; null options are left as cloned.
-  void PlayOnClone(const std::string& name, const float* vol, const int32_t* prio);
+  void PlayOnClone(std::string_view name, const float* vol, const int32_t* prio);
   // Steps 1-7 of a play start on this object; `oneShot` marks it for self-destruction.
-  void StartClip(const std::string& name, bool oneShot);
+  void StartClip(std::string_view name, bool oneShot);
   void PlayByName(std::string name) { Play(name); }
 };
 

@@ -1,6 +1,6 @@
 #include "game/player/add_transparent.h"
 
-#include <vector>
+#include <cstddef>
 
 #include <glm/glm.hpp>
 
@@ -33,9 +33,9 @@ void AddTransparent::OnStart() {
 
   // A child keeps the one fader it has: the previous wall is restored on every physics step,
   // and a new fader per child each time would pile up without end.
-  const std::vector<engine::Transform*> children = transform().children();
-  for (engine::Transform* child : children) {
-    engine::SceneObject& part = child->object();
+  // By index: the list is read afresh after each addition (whose hooks could change it).
+  for (std::size_t i = 0; i < transform().children().size(); ++i) {
+    engine::SceneObject& part = transform().children()[i]->object();
     if (!part.GetComponent<AddTransparent>()) part.AddComponent<AddTransparent>();
   }
   StartSequence(wallTransparent());

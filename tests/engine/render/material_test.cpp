@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
+#include "engine/platform/allocation_count.h"
 #include "engine/render/renderer.h"
 #include "tests/support/media_world.h"
 
@@ -82,6 +84,24 @@ TEST(Material, FadeThenOpaqueLeavesTheOpaqueStateWhateverCameBefore) {
     EXPECT_FALSE(m.isTransparent()) << c.before;
     EXPECT_EQ(m.color.a, 0.4f) << c.before << ": colour is the caller's business";
   }
+}
+
+// A wall fades and comes back many times a level: once each entry exists, switching between the
+// two set-ups changes entries in place.
+TEST(Material, SwitchingBackAndForthAllocatesNothingOnceEachEntryExists) {
+  Material m;
+  Fade(m);
+  Opaque(m);
+  const engine::AllocationMeter meter;
+  for (int i = 0; i < 10; ++i) {
+    Fade(m);
+    Opaque(m);
+  }
+  EXPECT_EQ(meter.count(), 0u);
+  Fade(m);
+  EXPECT_EQ(m.keywords(), (std::set<std::string, std::less<>>{"_ALPHABLEND_ON"}));
+  EXPECT_EQ(m.GetTag("RenderType"), "Transparent");
+  EXPECT_EQ(m.GetInt("_DstBlend"), 10);
 }
 
 TEST(Material, UnsetValuesReadAsDefaults) {
