@@ -284,16 +284,21 @@ BenchResult RunBenchWorkload(const BenchOptions& options) {
   frameMicroseconds.reserve(static_cast<size_t>(options.frames));
   if (options.beforeTimedFrames) options.beforeTimedFrames();
   const engine::AllocationMeter allocations;
+  uint64_t reportAllocations = 0;  // the progress lines' own, left out of the frames' count
   for (int i = 0; i < options.frames; ++i) {
-    if (i % 60 == 0) report(fmt::format("frame {} of {}", i, options.frames));
+    if (i % 60 == 0) {
+      const engine::AllocationMeter reporting;
+      report(fmt::format("frame {} of {}", i, options.frames));
+      reportAllocations += reporting.count();
+    }
     const Clock::time_point start = Clock::now();
     world.Step(kFrame);
     frameMicroseconds.push_back(
         std::chrono::duration<double, std::micro>(Clock::now() - start).count());
   }
 
-  result.allocationsPerFrame =
-      static_cast<double>(allocations.count()) / static_cast<double>(options.frames);
+  result.allocationsPerFrame = static_cast<double>(allocations.count() - reportAllocations) /
+                               static_cast<double>(options.frames);
   double sum = 0.0;
   for (double us : frameMicroseconds) sum += us;
   result.meanMicroseconds = sum / static_cast<double>(frameMicroseconds.size());
