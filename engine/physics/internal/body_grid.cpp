@@ -38,6 +38,15 @@ std::vector<uint32_t>& BodyGrid::CellAt(int32_t x, int32_t z) {
 void BodyGrid::File(uint32_t index, const Range& r) {
   if (r.large) {
     large_.push_back(index);
+    // A body this wide is a floor or a long wall: the cells over it are where the others will
+    // be, so they get their room now (at the load) rather than at the first step into each.
+    const int32_t x0 = std::max(r.x0, -kDenseHalf), x1 = std::min(r.x1, kDenseHalf - 1);
+    const int32_t z0 = std::max(r.z0, -kDenseHalf), z1 = std::min(r.z1, kDenseHalf - 1);
+    for (int32_t x = x0; x <= x1; ++x)
+      for (int32_t z = z0; z <= z1; ++z) {
+        std::vector<uint32_t>& cell = CellAt(x, z);
+        if (cell.capacity() == 0) cell.reserve(kCellRoom);
+      }
     return;
   }
   for (int32_t x = r.x0; x <= r.x1; ++x)

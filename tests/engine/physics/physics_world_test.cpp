@@ -628,5 +628,23 @@ TEST(CharacterMover, StepsAndMovesInSteadyStateAllocateNothing) {
   EXPECT_GE(most, 3u) << "the look meets the walkers, the volume and the wall";
 }
 
+// The cells over a floor get their room when the floor is filed, so a walker crossing ground it
+// never stood on before does not make each new cell it steps into allocate.
+TEST(CharacterMover, WalkingOntoGroundNotVisitedBeforeAllocatesNothing) {
+  MoverScene s;
+  for (Recorder* r : s.engine->FindAll<Recorder>()) r->log = nullptr;  // calls, but no lines
+  for (int frame = 0; frame < 10; ++frame) {  // the pairs it walks with are met
+    s.mover->Move({0.05f, -0.02f, 0});
+    s.physics->PhysicsStep(kStep);
+  }
+  const AllocationMeter meter;
+  for (int frame = 0; frame < 100; ++frame) {
+    s.mover->Move({-0.15f, -0.02f, 0});
+    s.physics->PhysicsStep(kStep);
+  }
+  EXPECT_EQ(meter.count(), 0u);
+  EXPECT_LT(s.burglar->transform().position().x, -14.0f) << "it crossed several cells";
+}
+
 }  // namespace
 }  // namespace engine
