@@ -231,8 +231,8 @@ void UiPass::AddRadial(const Mapping& map, glm::vec2 min, glm::vec2 max, float a
   if (!(half.x > 0.0f) || !(half.y > 0.0f) || !(amount > 0.0f)) return;
   constexpr float kPi = 3.14159265f;
   // Starts at the bottom, right, top or left and runs clockwise.
-  const float start =
-      std::array<float, 4>{-0.5f * kPi, 0.0f, 0.5f * kPi, kPi}[std::clamp(origin, 0, 3)];
+  constexpr std::array<float, 4> kStarts{-0.5f * kPi, 0.0f, 0.5f * kPi, kPi};
+  const float start = kStarts[static_cast<std::size_t>(std::clamp(origin, 0, 3))];
   const float sweep = 2.0f * kPi * std::min(amount, 1.0f);
   std::vector<float> angles;
   const int steps = std::max(4, static_cast<int>(std::ceil(64.0f * std::min(amount, 1.0f))));
