@@ -117,13 +117,16 @@ void DrawTransform(engine::Transform& t) {
 }
 
 void DrawSelected(engine::SceneObject& object) {
-  // The widgets take what the labels leave: in a narrow panel the numbers need the room more.
+  // The widgets take what the labels leave: the transform's three numbers need the room more
+  // in a narrow panel, the components' field names (mostly one value each) a little more room.
   const float avail = ImGui::GetContentRegionAvail().x;
-  ImGui::PushItemWidth(avail - std::min(avail * 0.45f, 84.0f));
   ImGui::TextUnformatted(object.path().c_str());
   ImGui::Text("tag %s, layer %d%s", object.tag().c_str(), object.layer(),
               object.isStatic() ? ", static" : "");
+  ImGui::PushItemWidth(avail - std::min(avail * 0.45f, 84.0f));
   DrawTransform(object.transform());
+  ImGui::PopItemWidth();
+  ImGui::PushItemWidth(avail - std::min(avail * 0.5f, 120.0f));
   const engine::TypeRegistry& types = object.engine().types();
   for (const auto& owned : object.components()) {
     engine::Component& component = *owned;
