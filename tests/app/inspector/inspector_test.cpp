@@ -179,20 +179,33 @@ nlohmann::json* FindNamed(nlohmann::json& node, const std::string& name) {
   return nullptr;
 }
 
-TEST(Inspector, ReloadTakesTheSceneFromDiskAndKeepsTheRunningOneOnAContentError) {
-  test::ResetGameStatics();
+// A headless game over a copy of the content folder, which a test may change on disk.
+struct CopiedContentGame {
+  CopiedContentGame() {
+    test::ResetGameStatics();
+    std::filesystem::copy(BURGLAR_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    game = burglar::CreateEngine(*types, services.services(), content);
+  }
+  ~CopiedContentGame() {
+    game.engine.reset();
+    test::ResetGameStatics();
+  }
   test::TempDir dir;
   const std::filesystem::path content = dir / "content";
-  std::filesystem::copy(BURGLAR_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
-  const std::filesystem::path level = content / "scenes" / "level1.json";
-  const std::string original = test::ReadFile(level);
-
   engine::MemorySettings save;
   engine::Trace trace;
   engine::RecordingDiagnostics diagnostics;
-  burglar::HeadlessServices services(trace, save, 1, diagnostics);
-  auto types = burglar::CreateTypeRegistry();
-  burglar::GameEngine game = burglar::CreateEngine(*types, services.services(), content);
+  burglar::HeadlessServices services{trace, save, 1, diagnostics};
+  std::unique_ptr<engine::TypeRegistry> types = burglar::CreateTypeRegistry();
+  burglar::GameEngine game;
+};
+
+TEST(Inspector, ReloadTakesTheSceneFromDiskAndKeepsTheRunningOneOnAContentError) {
+  CopiedContentGame copy;
+  const std::filesystem::path level = copy.content / "scenes" / "level1.json";
+  const std::string original = test::ReadFile(level);
+  engine::MemorySettings& save = copy.save;
+  burglar::GameEngine& game = copy.game;
   ASSERT_TRUE(game.engine->LoadSceneNow(1));
   for (int i = 0; i < 3; ++i) game.engine->Step(burglar::kFrameStep);
   save.SetInt("sound", 1);
@@ -229,16 +242,10 @@ TEST(Inspector, ReloadTakesTheSceneFromDiskAndKeepsTheRunningOneOnAContentError)
 // A reload reads again what the engine keeps after a first read: a resource prefab that is
 // cloned when needed ("prefabs/auction") and the model files the scene's objects show.
 TEST(Inspector, ReloadReadsChangedResourcePrefabsAndModelsAgain) {
-  test::ResetGameStatics();
-  test::TempDir dir;
-  const std::filesystem::path content = dir / "content";
-  std::filesystem::copy(BURGLAR_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
-  engine::MemorySettings save;
-  engine::Trace trace;
-  engine::RecordingDiagnostics diagnostics;
-  burglar::HeadlessServices services(trace, save, 1, diagnostics);
-  auto types = burglar::CreateTypeRegistry();
-  burglar::GameEngine game = burglar::CreateEngine(*types, services.services(), content);
+  CopiedContentGame copy;
+  const std::filesystem::path& content = copy.content;
+  const engine::RecordingDiagnostics& diagnostics = copy.diagnostics;
+  burglar::GameEngine& game = copy.game;
   ASSERT_TRUE(game.engine->LoadSceneNow(1));
   game.engine->Step(burglar::kFrameStep);
   Inspector inspector(*game.engine);
